@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/platform_api.h"
+
 namespace platform {
 
 // Message box styles and answers keep their original numeric values so that
@@ -31,7 +33,18 @@ enum : uint32_t { dialog_init = 0x0110, dialog_command = 0x0111 };
 
 // A dialog procedure: (dialog, message, wparam, lparam) -> non-zero when handled.
 // For dialog_command, wparam carries the command (button) identifier.
-using DialogProcedure = intptr_t (*)(void *dialog, uint32_t message, uintptr_t wparam, intptr_t lparam);
+using DialogProcedure = intptr_t(PLATFORM_CALL *)(void *dialog, uint32_t message, uintptr_t wparam, intptr_t lparam);
+
+// The four-button overwrite dialog: its resource, its buttons (the command
+// identifiers the procedure receives) and its static text item.
+enum : int {
+  dialog_overwrite = 101,
+  button_yes = 1,
+  button_yes_to_all = 2,
+  button_no = 3,
+  button_no_to_all = 4,
+  item_overwrite_text = 200,
+};
 
 struct Rect {
   int left = 0, top = 0, right = 0, bottom = 0;
@@ -70,5 +83,12 @@ UiProvider &ui();
 
 // Installs a provider (not owned); nullptr restores the default.
 void install_ui(UiProvider *provider);
+
+// The non-interactive default: information boxes are acknowledged (answer_ok),
+// boxes with OK and Cancel (disk prompts) are cancelled, yes/no boxes answer
+// No (answer_no; Cancel for yes/no/cancel boxes); a dialog gets dialog_init
+// and then the command button_no; set_window_text shows nothing and
+// pump_messages has nothing to process. The desktop is 1024 x 768.
+UiProvider &default_ui();
 
 }  // namespace platform

@@ -1,0 +1,56 @@
+// Whole-file and directory services on library paths: status, exists, delete,
+// rename, copy, create and remove directories. Existing names are found with
+// the letter-case fallback of to_host_path().
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/status.h"
+
+namespace platform {
+
+// What the libraries read about one file.
+struct FileStatus {
+  uint64_t size = 0;                  // bytes (0 for directories)
+  int64_t modification_time = 0;      // seconds since 1970-01-01 UTC
+  int32_t modification_nanoseconds = 0;
+  uint64_t device = 0;                // file system identity, for same-volume checks
+  bool is_directory = false;
+  uint32_t attributes = 0;            // DOS attributes (attributes.h)
+  uint32_t dos_date_time = 0;         // modification time as DOS date-time, local time
+};
+
+// Reads a file's status (following symbolic links). not_found when missing.
+Status file_status(std::string_view path, FileStatus &status);
+
+// True when something (file or directory) exists under the path.
+bool file_exists(std::string_view path);
+
+// True when the path names an existing directory.
+bool is_directory(std::string_view path);
+
+// Deletes a file; is_directory for a directory, not_found when missing.
+// A read-only file is deleted as well (the libraries clear the bit first where
+// the original platform needed it; POSIX does not).
+Status delete_file(std::string_view path);
+
+// Renames a file or directory, replacing an existing target file atomically.
+// cross_device when the two names lie on different file systems (the caller
+// then copies and deletes).
+Status rename_file(std::string_view from, std::string_view to);
+
+// Copies a file's bytes to `to` (created or replaced); on failure the partial
+// target is removed. The copy keeps the source's modification time.
+Status copy_file(std::string_view from, std::string_view to);
+
+// Creates one directory; already_exists when it exists.
+Status create_directory(std::string_view path);
+
+// Creates every missing directory of `path` (the path itself included).
+Status create_directories(std::string_view path);
+
+// Removes an empty directory; not_empty otherwise.
+Status remove_directory(std::string_view path);
+
+}  // namespace platform

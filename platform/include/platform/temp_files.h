@@ -1,0 +1,23 @@
+// Temporary files: the temporary directory and unique temporary file names
+// that are created on the spot, so a name is never handed out twice.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/status.h"
+
+namespace platform {
+
+// The temporary directory in library form with a trailing '\': TMPDIR when
+// set (else /tmp) mapped to its drive; when that lies under no drive, the root
+// of the current drive.
+std::string temp_directory();
+
+// Creates a new empty file `<directory>\<prefix>XXXX.tmp` (XXXX: four
+// upper-case hexadecimal digits) with exclusive creation and puts its full
+// library path into `name`. The whole prefix is used. not_found when the
+// directory is missing, already_exists when every number is taken.
+Status make_temp_file_name(std::string_view directory, std::string_view prefix, std::string &name);
+
+}  // namespace platform
