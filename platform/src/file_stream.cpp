@@ -1,0 +1,135 @@
+// Buffered file streams over the C library's FILE streams with 64-bit
+// positions; every write passes the simulated full-disk gate.
+#include "platform/file_stream.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/paths.h"
+#include "write_gate.h"
+
+namespace platform {
+
+namespace {
+
+const char *mode_text(OpenMode mode) {
+  switch (mode) {
+    case OpenMode::read: return "rb";
+    case OpenMode::write: return "wb";
+    case OpenMode::read_write: return "r+b";
+    case OpenMode::create_read_write: return "w+b";
+    case OpenMode::append: return "ab";
+  }
+  return nullptr;
+}
+
+Status last_error() { return status_from_os_error(errno); }
+
+}  // namespace
+
+File::~File() {
+  if (stream_) std::fclose(stream_);
+}
+
+File::File(File &&other) noexcept
+    : stream_(std::exchange(other.stream_, nullptr)), host_path_(std::move(other.host_path_)) {}
+
+File &File::operator=(File &&other) noexcept {
+  if (this != &other) {
+    close();
+    stream_ = std::exchange(other.stream_, nullptr);
+    host_path_ = std::move(other.host_path_);
+  }
+  return *this;
+}
+
+Status File::open(std::string_view path, OpenMode mode) {
+  close();
+  const char *text = mode_text(mode);
+  if (!text) return Status::invalid_argument;
+  auto host = to_host_path(path);
+  if (!host) return Status::not_found;
+  if (!host->empty() && host->back() == '/') return Status::is_directory;
+  errno = 0;
+  std::FILE *stream = std::fopen(host->c_str(), text);
+  if (!stream) return last_error();
+  // The C library opens directories for reading; the original platform does not.
+  struct stat info;
+  if (fstat(fileno(stream), &info) == 0 && S_ISDIR(info.st_mode)) {
+    std::fclose(stream);
+    return Status::is_directory;
+  }
+  stream_ = stream;
+  host_path_ = std::move(*host);
+  return Status::ok;
+}
+
+std::size_t File::read(void *buffer, std::size_t size) {
+  if (!stream_ || size == 0) return 0;
+  return std::fread(buffer, 1, size, stream_);
+}
+
+Status File::write(const void *data, std::size_t size) {
+  if (!stream_) return Status::not_open;
+  if (size == 0) return Status::ok;
+  bool fail = false;
+  std::size_t allowed = write_gate::admit(size, fail);
+  if (allowed > 0) {
+    errno = 0;
+    if (std::fwrite(data, 1, allowed, stream_) != allowed) {
+      return errno ? last_error() : Status::io_error;
+    }
+  }
+  return fail ? Status::disk_full : Status::ok;
+}
+
+Status File::seek(int64_t offset, SeekOrigin origin) {
+  if (!stream_) return Status::not_open;
+  int whence = origin == SeekOrigin::begin ? SEEK_SET : origin == SeekOrigin::current ? SEEK_CUR : SEEK_END;
+  errno = 0;
+  if (fseeko(stream_, static_cast<off_t>(offset), whence) != 0) return last_error();
+  return Status::ok;
+}
+
+int64_t File::tell() {
+  if (!stream_) return -1;
+  return static_cast<int64_t>(ftello(stream_));
+}
+
+int64_t File::size() {
+  if (!stream_) return -1;
+  if (std::fflush(stream_) != 0) return -1;
+  struct stat info;
+  if (fstat(fileno(stream_), &info) != 0) return -1;
+  return static_cast<int64_t>(info.st_size);
+}
+
+Status File::truncate(int64_t size) {
+  if (!stream_) return Status::not_open;
+  if (size < 0) return Status::invalid_argument;
+  errno = 0;
+  if (std::fflush(stream_) != 0) return last_error();
+  if (ftruncate(fileno(stream_), static_cast<off_t>(size)) != 0) return last_error();
+  return Status::ok;
+}
+
+Status File::flush() {
+  if (!stream_) return Status::not_open;
+  errno = 0;
+  return std::fflush(stream_) == 0 ? Status::ok : last_error();
+}
+
+Status File::close() {
+  if (!stream_) return Status::ok;
+  errno = 0;
+  int result = std::fclose(std::exchange(stream_, nullptr));
+  host_path_.clear();
+  return result == 0 ? Status::ok : last_error();
+}
+
+bool File::failed() const { return stream_ && std::ferror(stream_); }
+
+}  // namespace platform

@@ -1,0 +1,37 @@
+// Name helpers shared by the platform sources: ASCII letter case as the
+// original platform compares names, and textual normalisation of host paths.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform::host_names {
+
+inline bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline char to_upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+inline char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+inline bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (to_lower(a[i]) != to_lower(b[i])) return false;
+  }
+  return true;
+}
+
+// Orders names with letter case ignored, then by bytes, so listings are stable.
+inline bool name_before(std::string_view a, std::string_view b) {
+  std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char x = static_cast<unsigned char>(to_lower(a[i]));
+    unsigned char y = static_cast<unsigned char>(to_lower(b[i]));
+    if (x != y) return x < y;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+// An absolute host path with `.`, `..` and repeated '/' resolved ("/" at least).
+std::string normalise_host(std::string_view path);
+
+}  // namespace platform::host_names

@@ -1,0 +1,299 @@
+// Library paths (`X:\dir\name`) on a POSIX host: the drive table built from
+// TORVIK_DRIVES, textual full-path resolution, and the mapping to and from
+// host paths with the letter-case fallback for existing names.
+#include "platform/paths.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+
+#include "host_names.h"
+
+namespace platform {
+
+namespace {
+
+constexpr const char *drives_variable = "TORVIK_DRIVES";
+
+struct DriveTable {
+  std::mutex lock;
+  bool built = false;
+  std::string source;  // the TORVIK_DRIVES value the table was built from
+  std::vector<DriveMapping> drives;
+};
+
+DriveTable &drive_table() {
+  static DriveTable table;
+  return table;
+}
+
+std::string strip_trailing_slashes(std::string root) {
+  while (!root.empty() && root.back() == '/') root.pop_back();
+  return root;
+}
+
+// Builds the table: C: = "/" unless the setting maps C: elsewhere.
+std::vector<DriveMapping> parse_drives(const std::string &setting) {
+  std::vector<DriveMapping> result{DriveMapping{'C', "", false}};
+  std::size_t start = 0;
+  while (start <= setting.size()) {
+    std::size_t end = setting.find(';', start);
+    if (end == std::string::npos) end = setting.size();
+    std::string entry = setting.substr(start, end - start);
+    start = end + 1;
+    if (entry.size() < 3 || entry[1] != '=' || !host_names::is_ascii_letter(entry[0])) continue;
+    DriveMapping mapping;
+    mapping.letter = host_names::to_upper(entry[0]);
+    std::string root = entry.substr(2);
+    std::size_t comma = root.rfind(',');
+    if (comma != std::string::npos) {
+      std::string option = root.substr(comma + 1);
+      if (host_names::equal_ignoring_case(option, "removable")) {
+        mapping.removable = true;
+        root.resize(comma);
+      } else if (host_names::equal_ignoring_case(option, "fixed")) {
+        root.resize(comma);
+      }
+    }
+    if (root.empty() || root[0] != '/') continue;  // only absolute host directories
+    mapping.host_root = strip_trailing_slashes(host_names::normalise_host(root));
+    auto same = std::find_if(result.begin(), result.end(),
+                             [&](const DriveMapping &d) { return d.letter == mapping.letter; });
+    if (same != result.end()) {
+      *same = mapping;
+    } else {
+      result.push_back(mapping);
+    }
+  }
+  std::sort(result.begin(), result.end(),
+            [](const DriveMapping &a, const DriveMapping &b) { return a.letter < b.letter; });
+  return result;
+}
+
+std::string drives_setting() {
+  const char *value = std::getenv(drives_variable);
+  return value ? value : "";
+}
+
+// Splits a library path after its drive part into components, resolving
+// `.` and `..` (which never climbs above the root).
+std::vector<std::string> split_components(std::string_view rest) {
+  std::vector<std::string> parts;
+  std::size_t i = 0;
+  while (i < rest.size()) {
+    while (i < rest.size() && is_separator(rest[i])) ++i;
+    std::size_t j = i;
+    while (j < rest.size() && !is_separator(rest[j])) ++j;
+    if (j > i) {
+      std::string_view part = rest.substr(i, j - i);
+      if (part == "..") {
+        if (!parts.empty()) parts.pop_back();
+      } else if (part != ".") {
+        parts.emplace_back(part);
+      }
+    }
+    i = j;
+  }
+  return parts;
+}
+
+std::string host_working_directory() {
+  std::string buffer(4096, '\0');
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return "/";
+    buffer.resize(buffer.size() * 2);
+  }
+  buffer.resize(std::char_traits<char>::length(buffer.c_str()));
+  return buffer;
+}
+
+// The existing entry of `directory` whose name equals `name` but for letter
+// case; the first in byte order when several do; empty when none.
+std::string find_name_ignoring_case(const std::string &directory, const std::string &name) {
+  DIR *dir = opendir(directory.empty() ? "/" : directory.c_str());
+  if (!dir) return {};
+  std::string best;
+  while (dirent *entry = readdir(dir)) {
+    std::string_view candidate = entry->d_name;
+    if (candidate == "." || candidate == "..") continue;
+    if (host_names::equal_ignoring_case(candidate, name) && (best.empty() || candidate < best)) {
+      best = std::string(candidate);
+    }
+  }
+  closedir(dir);
+  return best;
+}
+
+}  // namespace
+
+namespace host_names {
+
+std::string normalise_host(std::string_view path) {
+  std::vector<std::string> parts;
+  std::size_t i = 0;
+  while (i < path.size()) {
+    while (i < path.size() && path[i] == '/') ++i;
+    std::size_t j = i;
+    while (j < path.size() && path[j] != '/') ++j;
+    if (j > i) {
+      std::string_view part = path.substr(i, j - i);
+      if (part == "..") {
+        if (!parts.empty()) parts.pop_back();
+      } else if (part != ".") {
+        parts.emplace_back(part);
+      }
+    }
+    i = j;
+  }
+  std::string result;
+  for (const auto &part : parts) result += "/" + part;
+  return result.empty() ? "/" : result;
+}
+
+}  // namespace host_names
+
+std::vector<DriveMapping> drives() {
+  DriveTable &table = drive_table();
+  std::lock_guard<std::mutex> guard(table.lock);
+  std::string setting = drives_setting();
+  if (!table.built || setting != table.source) {
+    table.drives = parse_drives(setting);
+    table.source = setting;
+    table.built = true;
+  }
+  return table.drives;
+}
+
+void reload_drives() {
+  DriveTable &table = drive_table();
+  std::lock_guard<std::mutex> guard(table.lock);
+  table.source = drives_setting();
+  table.drives = parse_drives(table.source);
+  table.built = true;
+}
+
+std::optional<DriveMapping> drive(char letter) {
+  if (!host_names::is_ascii_letter(letter)) return std::nullopt;
+  char upper = host_names::to_upper(letter);
+  for (const auto &mapping : drives()) {
+    if (mapping.letter == upper) return mapping;
+  }
+  return std::nullopt;
+}
+
+std::string current_directory() {
+  auto mapped = to_library_path(host_working_directory());
+  std::string result = mapped ? *mapped : std::string("C:\\");
+  if (result.back() != '\\') result += '\\';
+  return result;
+}
+
+char current_drive() { return current_directory()[0]; }
+
+std::optional<std::string> full_path(std::string_view path) {
+  if (path.empty()) return std::nullopt;
+  std::string text(path);
+  std::replace(text.begin(), text.end(), '/', '\\');
+  if (text.size() >= 2 && text[0] == '\\' && text[1] == '\\') return text;  // network path
+
+  const bool trailing = is_separator(text.back());
+  std::string base;  // an absolute library path ending in '\'
+  std::string_view rest;
+  if (text.size() >= 2 && text[1] == ':' && host_names::is_ascii_letter(text[0])) {
+    char letter = host_names::to_upper(text[0]);
+    rest = std::string_view(text).substr(2);
+    if (!rest.empty() && is_separator(rest[0])) {
+      base = std::string(1, letter) + ":\\";
+    } else {
+      std::string cwd = current_directory();
+      base = cwd[0] == letter ? cwd : std::string(1, letter) + ":\\";
+    }
+  } else if (is_separator(text[0])) {
+    base = std::string(1, current_drive()) + ":\\";
+    rest = text;
+  } else {
+    base = current_directory();
+    rest = text;
+  }
+
+  // Resolving base and rest together lets `..` in rest climb into base.
+  std::vector<std::string> parts = split_components(base.substr(3) + "\\" + std::string(rest));
+  std::string joined = base.substr(0, 3);
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i) joined += '\\';
+    joined += parts[i];
+  }
+  if (trailing && !parts.empty()) joined += '\\';
+  return joined;
+}
+
+std::optional<std::string> to_library_path(std::string_view host_path) {
+  if (host_path.empty()) return std::nullopt;
+  std::string absolute(host_path);
+  if (absolute[0] != '/') absolute = host_working_directory() + "/" + absolute;
+  const bool trailing = host_path.back() == '/';
+  std::string normal = host_names::normalise_host(absolute);
+
+  const DriveMapping *best = nullptr;
+  std::vector<DriveMapping> table = drives();
+  for (const auto &mapping : table) {
+    const std::string &root = mapping.host_root;
+    bool inside = root.empty() || normal == root ||
+                  (normal.size() > root.size() && normal.compare(0, root.size(), root) == 0 &&
+                   normal[root.size()] == '/');
+    if (inside && (!best || root.size() > best->host_root.size())) best = &mapping;
+  }
+  if (!best) return std::nullopt;
+  std::string rest = normal.size() > best->host_root.size() ? normal.substr(best->host_root.size())
+                                                            : std::string();
+  if (rest == "/") rest.clear();
+  std::replace(rest.begin(), rest.end(), '/', '\\');
+  std::string result = std::string(1, best->letter) + ":" + (rest.empty() ? "\\" : rest);
+  if (trailing && result.back() != '\\') result += '\\';
+  return result;
+}
+
+std::optional<std::string> to_host_path(std::string_view library_path) {
+  auto full = full_path(library_path);
+  if (!full || (full->size() >= 2 && (*full)[0] == '\\')) return std::nullopt;
+  auto mapping = drive((*full)[0]);
+  if (!mapping) return std::nullopt;
+
+  std::string host = mapping->host_root;  // "" stands for "/"
+  bool existing = true;  // all components so far exist, so the next may be looked up
+  for (const auto &part : split_components(std::string_view(*full).substr(3))) {
+    std::string candidate = host + "/" + part;
+    if (existing) {
+      struct stat info;
+      if (lstat(candidate.c_str(), &info) != 0) {
+        std::string other = find_name_ignoring_case(host, part);
+        if (other.empty()) {
+          existing = false;
+        } else {
+          candidate = host + "/" + other;
+        }
+      }
+    }
+    host = std::move(candidate);
+  }
+  if (host.empty()) return std::string("/");
+  if (full->back() == '\\') host += '/';
+  return host;
+}
+
+std::string_view file_name_part(std::string_view path) {
+  std::size_t cut = path.find_last_of("\\/:");
+  return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+std::string_view directory_part(std::string_view path) {
+  std::size_t cut = path.find_last_of("\\/:");
+  return cut == std::string_view::npos ? std::string_view() : path.substr(0, cut + 1);
+}
+
+}  // namespace platform
