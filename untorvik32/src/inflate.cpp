@@ -1,0 +1,516 @@
+// Inflate of deflated entries: block headers, stored copies, code-length
+// decoding and the symbol loop, with a 64-bit bit buffer fed in bulk and a
+// linear window that keeps 32 KiB of history behind the bytes being decoded.
+#include "inflate.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "inflate_tables.h"
+
+namespace untorvik32 {
+
+struct FixedInflateTables {
+  std::uint32_t litlen[std::size_t{1} << litlen_root_bits];
+  std::uint32_t distance[std::size_t{1} << distance_root_bits];
+};
+
+FixedTableCache::FixedTableCache() = default;
+FixedTableCache::~FixedTableCache() = default;
+
+void release_fixed_tables(FixedTableCache &cache) { cache.tables.reset(); }
+
+namespace {
+
+constexpr std::size_t history_size = 32768;
+constexpr std::size_t piece_size = inflate_hand_out_size;
+// Room past a piece's end: a match of 258 bytes that starts just before it,
+// plus the overshoot of wide copies.
+constexpr std::size_t piece_slack = 512;
+static_assert(inflate_window_size >= history_size + 2 * piece_size + piece_slack);
+
+constexpr unsigned code_length_order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+
+struct DynamicTables {
+  std::uint32_t litlen[litlen_table_capacity];
+  std::uint32_t distance[distance_table_capacity];
+  std::uint32_t code_length[code_length_table_capacity];
+};
+
+inline std::uint64_t load64(const std::uint8_t *p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+inline void store64(std::uint8_t *p, std::uint64_t v) { std::memcpy(p, &v, 8); }
+
+inline std::uint64_t low_bits(std::uint64_t bits, unsigned count) { return bits & ((std::uint64_t{1} << count) - 1); }
+
+// Copies a match of `length` bytes from `distance` back. May write up to 15
+// bytes past the match: those positions lie ahead of the output, never in history.
+inline std::uint8_t *copy_match(std::uint8_t *out, std::size_t distance, unsigned length) {
+  const std::uint8_t *from = out - distance;
+  std::uint8_t *end = out + length;
+  if (distance >= 8) {
+    do {
+      store64(out, load64(from));
+      store64(out + 8, load64(from + 8));
+      out += 16;
+      from += 16;
+    } while (out < end);
+  } else if (distance == 1) {
+    const std::uint64_t pattern = 0x0101010101010101ull * *from;
+    do {
+      store64(out, pattern);
+      store64(out + 8, pattern);
+      out += 16;
+    } while (out < end);
+  } else {
+    do {
+      *out++ = *from++;
+    } while (out < end);
+  }
+  return end;
+}
+
+enum : int { symbols_continue = -1, symbols_block_end = 0 };
+
+class Inflater {
+ public:
+  Inflater(InflateInput &input, InflateOutput &output, std::uint8_t *window, std::size_t window_size,
+           FixedTableCache &fixed)
+      : input_(input), output_(output), fixed_(fixed), window_(window), window_end_(window + window_size),
+        out_(window), hand_start_(window), piece_end_(window + piece_size), history_start_(window) {}
+
+  std::int16_t run();
+  void give_back_unused();
+
+ private:
+  unsigned real_bits() const { return bit_count_ - 8 * padding_bytes_; }
+  void refill_slow();
+  bool need(unsigned count);
+  unsigned take(unsigned count);
+  void hand_out_full_piece();
+
+  int decode_stored_block();
+  int decode_fixed_block();
+  int decode_dynamic_block();
+  int decode_symbols(const std::uint32_t *litlen, const std::uint32_t *distance);
+  int decode_symbol_slow(const std::uint32_t *litlen, const std::uint32_t *distance);
+  int finish_symbols(int status);
+
+  InflateInput &input_;
+  InflateOutput &output_;
+  FixedTableCache &fixed_;
+  std::unique_ptr<DynamicTables> dynamic_;
+
+  // Bit buffer: bits enter above the valid ones, least significant first.
+  // Bits above bit_count_ may hold copies of the next input bytes, never anything else.
+  std::uint64_t bits_ = 0;
+  unsigned bit_count_ = 0;
+  // Zero bytes put into the buffer after the input ran out; a code may look at
+  // them but never use them.
+  unsigned padding_bytes_ = 0;
+  const std::uint8_t *in_ = nullptr;
+  const std::uint8_t *in_end_ = nullptr;
+  bool input_done_ = false;
+
+  std::uint8_t *window_;
+  std::uint8_t *window_end_;
+  std::uint8_t *out_;
+  std::uint8_t *hand_start_;
+  std::uint8_t *piece_end_;
+  std::uint8_t *history_start_;  // the entry's first byte still in the window
+  std::uint32_t total_ = 0;
+};
+
+void Inflater::refill_slow() {
+  while (bit_count_ <= 48) {
+    if (in_ == in_end_) {
+      if (!input_done_) {
+        const std::span<const std::uint8_t> more = input_.refill();
+        if (!more.empty()) {
+          in_ = more.data();
+          in_end_ = more.data() + more.size();
+          continue;
+        }
+        input_done_ = true;
+      }
+      ++padding_bytes_;
+      bit_count_ += 8;
+      continue;
+    }
+    bits_ |= std::uint64_t{*in_++} << bit_count_;
+    bit_count_ += 8;
+  }
+}
+
+bool Inflater::need(unsigned count) {
+  if (real_bits() >= count) return true;
+  refill_slow();
+  return real_bits() >= count;
+}
+
+unsigned Inflater::take(unsigned count) {
+  const unsigned value = static_cast<unsigned>(low_bits(bits_, count));
+  bits_ >>= count;
+  bit_count_ -= count;
+  return value;
+}
+
+void Inflater::give_back_unused() {
+  input_.give_back(real_bits() / 8 + static_cast<std::size_t>(in_end_ - in_));
+}
+
+// Hands out the piece that has just filled, and moves the last 32 KiB of
+// history to the window's start when the next piece would not fit.
+void Inflater::hand_out_full_piece() {
+  total_ += static_cast<std::uint32_t>(piece_size);
+  output_.hand_out(std::span<const std::uint8_t>(hand_start_, piece_size), total_);
+  hand_start_ += piece_size;
+  piece_end_ = hand_start_ + piece_size;
+  if (piece_end_ + piece_slack > window_end_) {
+    std::uint8_t *keep_from = hand_start_ - history_size;
+    const std::size_t keep = static_cast<std::size_t>(out_ - keep_from);
+    std::memmove(window_, keep_from, keep);
+    const std::size_t shift = static_cast<std::size_t>(keep_from - window_);
+    out_ -= shift;
+    hand_start_ -= shift;
+    piece_end_ -= shift;
+    history_start_ = window_;
+  }
+}
+
+std::int16_t Inflater::run() {
+  for (;;) {
+    if (!need(3)) return inflate_bad_data;
+    const unsigned last = take(1);
+    const unsigned type = take(2);
+    int result;
+    switch (type) {
+      case 0: result = decode_stored_block(); break;
+      case 1: result = decode_fixed_block(); break;
+      case 2: result = decode_dynamic_block(); break;
+      default: return inflate_bad_block;
+    }
+    if (result != 0) return static_cast<std::int16_t>(result);
+    if (last) break;
+  }
+  const std::size_t rest = static_cast<std::size_t>(out_ - hand_start_);
+  total_ += static_cast<std::uint32_t>(rest);
+  output_.hand_out(std::span<const std::uint8_t>(hand_start_, rest), total_);
+  return inflate_ok;
+}
+
+int Inflater::decode_stored_block() {
+  take(bit_count_ % 8);
+  if (!need(16)) return inflate_bad_data;
+  const unsigned length = take(16);
+  if (!need(16)) return inflate_bad_data;
+  const unsigned complement = take(16);
+  if (length + complement != 0xFFFF) return inflate_bad_data;
+
+  unsigned left = length;
+  while (left > 0) {
+    if (bit_count_ > 0) {
+      // Whole bytes still in the bit buffer come first.
+      if (!need(8)) return inflate_bad_data;
+      *out_++ = static_cast<std::uint8_t>(take(8));
+      --left;
+    } else {
+      // The buffer is empty: the bits above it copy bytes about to be taken directly.
+      bits_ = 0;
+      if (in_ == in_end_) {
+        if (input_done_) return inflate_bad_data;
+        const std::span<const std::uint8_t> more = input_.refill();
+        if (more.empty()) {
+          input_done_ = true;
+          return inflate_bad_data;
+        }
+        in_ = more.data();
+        in_end_ = more.data() + more.size();
+      }
+      std::size_t chunk = left;
+      chunk = std::min(chunk, static_cast<std::size_t>(in_end_ - in_));
+      chunk = std::min(chunk, static_cast<std::size_t>(piece_end_ - out_));
+      std::memcpy(out_, in_, chunk);
+      out_ += chunk;
+      in_ += chunk;
+      left -= static_cast<unsigned>(chunk);
+    }
+    if (out_ >= piece_end_) hand_out_full_piece();
+  }
+  return 0;
+}
+
+int Inflater::decode_fixed_block() {
+  if (!fixed_.tables) {
+    std::unique_ptr<FixedInflateTables> tables(new (std::nothrow) FixedInflateTables);
+    if (!tables) return inflate_out_of_memory;
+    std::uint8_t lengths[288];
+    for (unsigned i = 0; i < 144; ++i) lengths[i] = 8;
+    for (unsigned i = 144; i < 256; ++i) lengths[i] = 9;
+    for (unsigned i = 256; i < 280; ++i) lengths[i] = 7;
+    for (unsigned i = 280; i < 288; ++i) lengths[i] = 8;
+    build_inflate_table(lengths, 288, litlen_symbol_entries.data(), litlen_root_bits, tables->litlen);
+    // 30 codes of 5 bits leave the codes for 30 and 31 unused (invalid).
+    for (unsigned i = 0; i < 30; ++i) lengths[i] = 5;
+    build_inflate_table(lengths, 30, distance_symbol_entries.data(), distance_root_bits, tables->distance);
+    fixed_.tables = std::move(tables);
+  }
+  return decode_symbols(fixed_.tables->litlen, fixed_.tables->distance);
+}
+
+int Inflater::decode_dynamic_block() {
+  if (!need(5)) return inflate_bad_data;
+  const unsigned litlen_count = 257 + take(5);
+  if (!need(5)) return inflate_bad_data;
+  const unsigned distance_count = 1 + take(5);
+  if (!need(4)) return inflate_bad_data;
+  const unsigned code_length_count = 4 + take(4);
+
+  std::uint8_t code_lengths[19] = {};
+  for (unsigned i = 0; i < code_length_count; ++i) {
+    if (!need(3)) return inflate_bad_data;
+    code_lengths[code_length_order[i]] = static_cast<std::uint8_t>(take(3));
+  }
+  if (!dynamic_) {
+    dynamic_.reset(new (std::nothrow) DynamicTables);
+    if (!dynamic_) return inflate_out_of_memory;
+  }
+  int result = build_inflate_table(code_lengths, 19, code_length_symbol_entries.data(), code_length_root_bits,
+                                   dynamic_->code_length);
+  if (result != 0) return result;
+
+  // Literal/length lengths followed by distance lengths; a repeat may run
+  // from one into the other.
+  std::uint8_t lengths[288 + 32];
+  const unsigned total = litlen_count + distance_count;
+  unsigned filled = 0;
+  unsigned last_length = 0;
+  while (filled < total) {
+    if (real_bits() < code_length_root_bits) refill_slow();
+    const std::uint32_t entry = dynamic_->code_length[low_bits(bits_, code_length_root_bits)];
+    if (entry & entry_special) return inflate_bad_data;
+    if ((entry & 0xFF) > real_bits()) return inflate_bad_data;
+    take(entry & 0xFF);
+    const unsigned symbol = entry >> 16;
+    if (symbol < 16) {
+      lengths[filled++] = static_cast<std::uint8_t>(symbol);
+      last_length = symbol;
+      continue;
+    }
+    unsigned repeat;
+    unsigned value = 0;
+    if (symbol == 16) {
+      if (!need(2)) return inflate_bad_data;
+      repeat = 3 + take(2);
+      value = last_length;
+    } else if (symbol == 17) {
+      if (!need(3)) return inflate_bad_data;
+      repeat = 3 + take(3);
+    } else {
+      if (!need(7)) return inflate_bad_data;
+      repeat = 11 + take(7);
+    }
+    if (filled + repeat > total) return inflate_bad_data;
+    std::memset(lengths + filled, static_cast<int>(value), repeat);
+    filled += repeat;
+    last_length = value;
+  }
+
+  result = build_inflate_table(lengths, litlen_count, litlen_symbol_entries.data(), litlen_root_bits,
+                               dynamic_->litlen);
+  if (result != 0) return result;
+  // An incomplete distance set is accepted: its unused codes decode as invalid.
+  result = build_inflate_table(lengths + litlen_count, distance_count, distance_symbol_entries.data(),
+                               distance_root_bits, dynamic_->distance);
+  if (result > 1) return result;
+  return decode_symbols(dynamic_->litlen, dynamic_->distance);
+}
+
+// One symbol near the end of the input or of the window: looks at zero padding
+// when the input has run out, but fails when a code needs a bit past the data.
+int Inflater::decode_symbol_slow(const std::uint32_t *litlen, const std::uint32_t *distance) {
+  refill_slow();
+  std::uint64_t bits = bits_;
+  unsigned used = 0;
+  std::uint32_t entry = litlen[low_bits(bits, litlen_root_bits)];
+  if (entry & entry_link) {
+    bits >>= entry & 0xFF;
+    used += entry & 0xFF;
+    entry = litlen[(entry >> 16) + low_bits(bits, (entry >> 8) & 0xF)];
+  }
+  if (entry & entry_literal) {
+    used += entry & 0xFF;
+    if (used > real_bits()) return inflate_bad_data;
+    take(used);
+    *out_++ = static_cast<std::uint8_t>(entry >> 16);
+    return symbols_continue;
+  }
+  if (entry & entry_special) {
+    if (!(entry & entry_end)) return inflate_bad_data;
+    used += entry & 0xFF;
+    if (used > real_bits()) return inflate_bad_data;
+    take(used);
+    return symbols_block_end;
+  }
+  const unsigned length =
+      (entry >> 16) + static_cast<unsigned>(low_bits(bits, entry & 0xFF) >> ((entry >> 8) & 0xF));
+  bits >>= entry & 0xFF;
+  used += entry & 0xFF;
+  entry = distance[low_bits(bits, distance_root_bits)];
+  if (entry & entry_link) {
+    bits >>= entry & 0xFF;
+    used += entry & 0xFF;
+    entry = distance[(entry >> 16) + low_bits(bits, (entry >> 8) & 0xF)];
+  }
+  if (entry & entry_special) return inflate_bad_data;
+  const std::size_t dist = (entry >> 16) + static_cast<std::size_t>(low_bits(bits, entry & 0xFF) >> ((entry >> 8) & 0xF));
+  used += entry & 0xFF;
+  if (used > real_bits()) return inflate_bad_data;
+  take(used);
+  if (dist > static_cast<std::size_t>(out_ - history_start_)) return inflate_bad_data;
+  out_ = copy_match(out_, dist, length);
+  return symbols_continue;
+}
+
+// Literals decoded in one step with the failing or ending symbol may have
+// filled the piece: it goes out first, as it would have the moment it filled.
+int Inflater::finish_symbols(int status) {
+  if (out_ >= piece_end_) hand_out_full_piece();
+  return status;
+}
+
+int Inflater::decode_symbols(const std::uint32_t *litlen, const std::uint32_t *distance) {
+  constexpr std::uint64_t litlen_mask = (std::uint64_t{1} << litlen_root_bits) - 1;
+  constexpr std::uint64_t distance_mask = (std::uint64_t{1} << distance_root_bits) - 1;
+  for (;;) {
+    if (out_ >= piece_end_) hand_out_full_piece();
+    if (in_end_ - in_ >= 16) {
+      // Fast loop: at least 16 input bytes ahead, so a branch-free refill of
+      // 8 bytes can run twice per symbol without checks.
+      std::uint64_t bits = bits_;
+      unsigned count = bit_count_;
+      const std::uint8_t *in = in_;
+      const std::uint8_t *const in_limit = in_end_ - 16;
+      std::uint8_t *out = out_;
+      std::uint8_t *const out_limit = piece_end_;
+      const std::uint8_t *const history = history_start_;
+      int status = symbols_continue;
+
+#define TORVIK_REFILL()                                  \
+  do {                                                   \
+    bits |= load64(in) << count;                         \
+    in += (63 - count) >> 3;                             \
+    count |= 56;                                         \
+  } while (0)
+#define TORVIK_DROP(n)                                   \
+  do {                                                   \
+    bits >>= (n);                                        \
+    count -= (n);                                        \
+  } while (0)
+
+      while (in <= in_limit && out < out_limit) {
+        TORVIK_REFILL();
+        std::uint32_t entry = litlen[bits & litlen_mask];
+        if (entry & entry_literal) {
+          // Up to three literals fit in one refill (15 bits each).
+          TORVIK_DROP(entry & 0xFF);
+          *out++ = static_cast<std::uint8_t>(entry >> 16);
+          entry = litlen[bits & litlen_mask];
+          if (entry & entry_literal) {
+            TORVIK_DROP(entry & 0xFF);
+            *out++ = static_cast<std::uint8_t>(entry >> 16);
+            entry = litlen[bits & litlen_mask];
+            if (entry & entry_literal) {
+              TORVIK_DROP(entry & 0xFF);
+              *out++ = static_cast<std::uint8_t>(entry >> 16);
+              continue;
+            }
+          }
+          TORVIK_REFILL();
+        }
+        if (entry & entry_special) {
+          if (entry & entry_link) {
+            TORVIK_DROP(entry & 0xFF);
+            entry = litlen[(entry >> 16) + low_bits(bits, (entry >> 8) & 0xF)];
+            if (entry & entry_literal) {
+              TORVIK_DROP(entry & 0xFF);
+              *out++ = static_cast<std::uint8_t>(entry >> 16);
+              continue;
+            }
+          }
+          if (entry & entry_special) {
+            if (entry & entry_end) {
+              TORVIK_DROP(entry & 0xFF);
+              status = symbols_block_end;
+            } else {
+              status = inflate_bad_data;
+            }
+            break;
+          }
+        }
+        const unsigned length =
+            (entry >> 16) + static_cast<unsigned>(low_bits(bits, entry & 0xFF) >> ((entry >> 8) & 0xF));
+        TORVIK_DROP(entry & 0xFF);
+        entry = distance[bits & distance_mask];
+        if (entry & entry_special) {
+          if (!(entry & entry_link)) {
+            status = inflate_bad_data;
+            break;
+          }
+          TORVIK_DROP(entry & 0xFF);
+          entry = distance[(entry >> 16) + low_bits(bits, (entry >> 8) & 0xF)];
+          if (entry & entry_special) {
+            status = inflate_bad_data;
+            break;
+          }
+        }
+        const std::size_t dist =
+            (entry >> 16) + static_cast<std::size_t>(low_bits(bits, entry & 0xFF) >> ((entry >> 8) & 0xF));
+        TORVIK_DROP(entry & 0xFF);
+        if (dist > static_cast<std::size_t>(out - history)) {
+          status = inflate_bad_data;
+          break;
+        }
+        out = copy_match(out, dist, length);
+      }
+#undef TORVIK_REFILL
+#undef TORVIK_DROP
+      bits_ = bits;
+      bit_count_ = count;
+      in_ = in;
+      out_ = out;
+      if (status != symbols_continue) return finish_symbols(status);
+      if (in <= in_limit) continue;  // stopped at the piece's end
+    }
+    if (out_ >= piece_end_) continue;
+    const int status = decode_symbol_slow(litlen, distance);
+    if (status != symbols_continue) return finish_symbols(status);
+  }
+}
+
+}  // namespace
+
+std::int16_t inflate_entry(InflateInput &input, InflateOutput &output, std::span<std::uint8_t> slide_window,
+                           FixedTableCache &fixed_tables) {
+  std::unique_ptr<std::uint8_t[]> own_window;
+  std::uint8_t *window = slide_window.data();
+  if (slide_window.size() < inflate_window_size) {
+    own_window.reset(new (std::nothrow) std::uint8_t[inflate_window_size]);
+    if (!own_window) {
+      input.give_back(0);
+      return inflate_out_of_memory;
+    }
+    window = own_window.get();
+  }
+  Inflater inflater(input, output, window, inflate_window_size, fixed_tables);
+  const std::int16_t result = inflater.run();
+  inflater.give_back_unused();
+  return result;
+}
+
+}  // namespace untorvik32
