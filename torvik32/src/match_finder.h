@@ -1,0 +1,92 @@
+// The Deflate match finder: keeps one entry's input in a sliding window, finds
+// repeated strings along hash chains, and hands literals and matches to the block
+// coder, greedily at level 1 and with one step of lazy evaluation above.
+#pragma once
+
+#include <cstdint>
+
+#include "block_coder.h"
+#include "deflate_encoder.h"
+
+namespace torvik32 {
+
+// `level_config`: the only differences between the levels besides the loop used.
+struct LevelConfig {
+  uint16_t good_length;  // previous match at least this long: chain walk cut to a quarter
+  uint16_t lazy_length;  // lazy loop: no search after a match this long; greedy: longest match inserted
+  uint16_t nice_length;  // a match this long ends the chain walk
+  uint16_t max_chain;    // chain links followed at most
+};
+
+inline constexpr LevelConfig level_config[4] = {
+    {0, 0, 0, 0},
+    {4, 6, 32, 32},
+    {8, 16, 128, 128},
+    {32, 258, 258, 4096},
+};
+
+class MatchFinder {
+ public:
+  static constexpr uint32_t window_size = 32768;  // W; the window holds 2 W
+  static constexpr unsigned min_match = 3;
+  static constexpr unsigned max_match = 258;
+  // Room kept ahead of the current position so that a whole match and the next
+  // string's hash bytes are always in the window.
+  static constexpr unsigned min_lookahead = max_match + min_match + 1;
+  static constexpr uint32_t max_distance = window_size - min_lookahead;
+  static constexpr unsigned hash_bits = 15;
+  static constexpr unsigned hash_size = 1u << hash_bits;
+  static constexpr unsigned hash_mask = hash_size - 1;
+  static constexpr unsigned hash_shift = 5;  // three shifts push a byte out of the hash
+  // A length-3 match farther than this costs more than its three literals.
+  static constexpr uint32_t too_far = 4096;
+
+  MatchFinder();
+
+  // `init_match_finder`: starts an entry at `level` (1..3), ORs the level's flag bit
+  // into `*flags` and reads the first input through `read`.
+  void init_match_finder(int level, uint16_t *flags, const DeflateReader *read);
+
+  // The match loops; each ends with the last block and returns the entry's
+  // compressed size in bytes.
+  uint64_t deflate_greedy(BlockCoder &coder);
+  uint64_t deflate_lazy(BlockCoder &coder);
+
+  // Bytes of input read for this entry.
+  uint64_t input_size() const { return input_size_; }
+
+ private:
+  unsigned insert_string(unsigned position) {
+    hash_ = ((hash_ << hash_shift) ^ window_[position + min_match - 1]) & hash_mask;
+    const unsigned chain_head = head_[hash_];
+    previous_[position & (window_size - 1)] = static_cast<uint16_t>(chain_head);
+    head_[hash_] = static_cast<uint16_t>(position);
+    return chain_head;
+  }
+  unsigned find_longest_match(unsigned chain_head);
+  void refill_window();
+  void slide_window();
+  uint32_t read_input(uint8_t *buffer, uint32_t length);
+  uint64_t emit(BlockCoder &coder, bool last);
+
+  // Past the two window halves: zeros, so that hashing the last strings of an
+  // entry and comparing eight bytes at a time never leave the buffer.
+  static constexpr unsigned window_padding = 512;
+
+  uint8_t window_[2 * window_size + window_padding];
+  uint16_t previous_[window_size];
+  uint16_t head_[hash_size];
+
+  const DeflateReader *read_ = nullptr;
+  LevelConfig config_{};
+  unsigned position_ = 0;     // the string being examined
+  unsigned lookahead_ = 0;    // valid bytes from the current position on
+  int64_t block_start_ = 0;   // negative once slid out of the window
+  unsigned hash_ = 0;
+  unsigned match_start_ = 0;  // window positions wrap like the 16-bit ones they stand for
+  unsigned previous_length_ = min_match - 1;
+  bool end_of_input_ = false;
+  uint64_t input_size_ = 0;
+};
+
+}  // namespace torvik32
