@@ -1,0 +1,186 @@
+// compress_entry and copy_entry: one entry at a time, strictly in the order
+// open input, local header, data, close input, final header or descriptor,
+// attribute mask, EntryDone.
+#include "entry_pipeline.h"
+
+#include "common/crc32.h"
+#include "common/ratio.h"
+#include "run_errors.h"
+#include "zip_record_writer.h"
+
+namespace torvik32 {
+namespace {
+
+constexpr std::size_t block_size = 16384;
+// Attribute bits that SaveAttributes decides about: read-only, hidden, system, archive.
+constexpr uint32_t maskable_attributes = 0x01 | 0x02 | 0x04 | 0x20;
+
+}  // namespace
+
+bool store_suffix_match(const std::string &path, const std::string &list) {
+  auto dot = path.rfind('.');
+  if (dot == std::string::npos) return false;
+  auto bar = list.find('|');
+  if (bar == std::string::npos) return false;
+  std::string extension = path.substr(dot + 1);
+  for (std::size_t at = bar; at != std::string::npos; at = list.find('|', at + 1)) {
+    if (list.compare(at + 1, extension.size(), extension) == 0 && at + 1 + extension.size() < list.size() &&
+        list[at + 1 + extension.size()] == '|')
+      return true;
+  }
+  return false;
+}
+
+EntryPipeline::EntryPipeline(const PipelineSettings &settings, ArchiveOutput &output,
+                             common::MessageSender &sender, RunProgress &progress, DeflateEncoder &encoder)
+    : settings_(settings), output_(output), sender_(sender), progress_(progress), encoder_(encoder),
+      buffer_(block_size + 1) {}
+
+void EntryPipeline::write_output(const void *data, std::size_t size) {
+  if (!output_.write(data, size)) end_run(sender_, error_disk_full, "");
+}
+
+int32_t EntryPipeline::read_entry_input(unsigned char *buffer, uint32_t length) {
+  const ArchiveEntry &e = *current_;
+  // Progress shows 32-bit counts as the message fields are 32 bits wide.
+  sender_.begin(common::EntryProgress);
+  sender_.buffer().append("%s|%s|%lu|%lu|%d|%i|%i|%li|%li|", settings_.archive_name.c_str(),
+                          e.internal_name.c_str(), static_cast<unsigned long>(e.file_size),
+                          static_cast<unsigned long>(input_count_),
+                          common::percent_of(static_cast<uint32_t>(input_count_), e.file_size),
+                          static_cast<int>(progress_.files_to_process), static_cast<int>(progress_.files_done),
+                          static_cast<long>(progress_.total_bytes), static_cast<long>(progress_.bytes_read));
+  sender_.send(common::EntryProgress);
+
+  std::size_t got = input_.read(buffer, length);
+  if (got == 0) {
+    if (input_.failed()) {
+      read_failed_ = true;
+      return -1;
+    }
+    return 0;
+  }
+  progress_.bytes_read += got;
+  crc_ = common::crc32(crc_, buffer, got);
+  input_count_ += got;
+  return static_cast<int32_t>(got);
+}
+
+void EntryPipeline::send_entry_done(const ArchiveEntry &e) {
+  sender_.begin(common::EntryDone);
+  sender_.buffer().append("%s|%s|%lu|%lu|%i|%i|%i|%li|%li|", settings_.archive_name.c_str(),
+                          e.internal_name.c_str(), static_cast<unsigned long>(e.file_size),
+                          static_cast<unsigned long>(e.compressed_size),
+                          common::percent_of(e.compressed_size, e.uncompressed_size),
+                          static_cast<int>(progress_.files_to_process), static_cast<int>(progress_.files_done + 1),
+                          static_cast<long>(progress_.total_bytes), static_cast<long>(progress_.bytes_read));
+  sender_.send(common::EntryDone);
+}
+
+int16_t EntryPipeline::compress_entry(ArchiveEntry &e) {
+  bool directory = e.is_directory();
+  bool stored = settings_.level == 0 || directory ||
+                (settings_.level != 3 && settings_.store_list &&
+                 store_suffix_match(e.external_name, *settings_.store_list));
+
+  current_ = &e;
+  input_.close();
+  read_failed_ = false;
+  if (!directory && !platform::succeeded(input_.open(e.external_name, platform::OpenMode::read))) {
+    sender_.warning(warning_cannot_open, e.external_name);
+    return 2;
+  }
+
+  e.version_made_by = version_made_by_dos_20;
+  e.dos_host = true;
+  e.method = stored ? method_stored : method_deflated;
+  e.version_needed = stored ? version_needed_stored : version_needed_deflated;
+  e.crc32 = 0;
+  e.flags = flag_data_descriptor;
+  if (needs_utf8_flag(e.internal_name)) e.flags |= flag_utf8_name;
+  e.local_flags = e.flags;
+  e.uncompressed_size = directory ? 0 : e.file_size;
+  e.compressed_size = stored ? e.uncompressed_size : 0;
+  e.internal_attributes = 0;
+  e.disk_number_start = settings_.current_disk;
+  e.local_header_offset = static_cast<uint32_t>(output_.offset());
+  uint64_t header_offset = output_.offset();
+
+  if (!write_local_header(e, output_)) end_run(sender_, error_disk_full, "");
+
+  crc_ = 0;
+  input_count_ = 0;
+  uint64_t result_count = 0;
+  if (!stored) {
+    DeflateEntryFields fields;
+    fields.general_purpose_flags = e.flags;
+    auto reader = [this](uint8_t *buffer, uint32_t length) { return read_entry_input(buffer, length); };
+    auto writer = [this](const uint8_t *bytes, std::size_t length) { write_output(bytes, length); };
+    DeflateEntryResult r = encoder_.compress(settings_.level, true, reader, writer, fields);
+    e.flags = fields.general_purpose_flags;
+    e.method = fields.method;
+    e.internal_attributes = fields.internal_attributes;
+    result_count = r.compressed_size;
+  } else if (!directory) {
+    for (;;) {
+      int32_t n = read_entry_input(buffer_.data(), block_size);
+      if (n <= 0) break;
+      write_output(buffer_.data(), static_cast<std::size_t>(n));
+    }
+    result_count = input_count_;
+  }
+  input_.close();
+  // A read error, stored or deflated, must not pass as a short but sound entry.
+  if (read_failed_) end_run(sender_, error_bad_archive, "");
+  if (input_count_ > 0xFFFFFFFFull || result_count > 0xFFFFFFFFull || output_.offset() > 0xFFFFFFFFull)
+    end_run(sender_, error_too_many_files, e.external_name);
+
+  e.compressed_size = static_cast<uint32_t>(result_count);
+  e.crc32 = crc_;
+  e.uncompressed_size = static_cast<uint32_t>(input_count_);
+
+  e.version_needed = e.method == method_deflated ? version_needed_deflated : version_needed_stored;
+  uint16_t rewritten_flags = static_cast<uint16_t>(e.flags & ~flag_data_descriptor);
+  ArchiveEntry final_header = e;
+  final_header.local_flags = rewritten_flags;
+  auto bytes = local_header_bytes(final_header);
+  switch (output_.rewrite(header_offset, bytes.data(), bytes.size())) {
+    case ArchiveOutput::Rewrite::done:
+      e.flags = rewritten_flags;
+      e.local_flags = rewritten_flags;
+      break;
+    case ArchiveOutput::Rewrite::cannot_seek:
+      if (!write_data_descriptor(e, output_)) end_run(sender_, error_disk_full, "");
+      e.flags = e.local_flags;
+      break;
+    case ArchiveOutput::Rewrite::write_failed:
+      end_run(sender_, error_disk_full, "");
+    case ArchiveOutput::Rewrite::seek_back_failed:
+      end_run(sender_, error_bad_archive, "");
+  }
+  if (output_.offset() > 0xFFFFFFFFull) end_run(sender_, error_too_many_files, e.external_name);
+
+  e.local_extra.clear();
+  uint32_t cleared = maskable_attributes & ~static_cast<uint32_t>(settings_.save_attributes);
+  e.external_attributes = e.file_attributes & ~cleared;
+
+  send_entry_done(e);
+  current_ = nullptr;
+  return 0;
+}
+
+void EntryPipeline::copy_entry(ArchiveEntry &e, platform::File &old_archive) {
+  if (!platform::succeeded(old_archive.seek(e.local_header_offset))) end_run(sender_, error_bad_archive, "");
+  uint64_t count = local_header_size + e.internal_name.size() + e.local_extra.size() + uint64_t{e.compressed_size};
+  if (e.local_flags & flag_data_descriptor) count += data_descriptor_size;
+  if (output_.offset() > 0xFFFFFFFFull) end_run(sender_, error_too_many_files, "");
+  e.local_header_offset = static_cast<uint32_t>(output_.offset());
+  while (count > 0) {
+    std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(count, block_size));
+    if (old_archive.read(buffer_.data(), n) != n) end_run(sender_, error_bad_archive, "");
+    write_output(buffer_.data(), n);
+    count -= n;
+  }
+}
+
+}  // namespace torvik32

@@ -1,0 +1,76 @@
+// The entry pipeline: compresses one file into one archive entry (method
+// choice, provisional and final local header or data descriptor, CRC-32,
+// sizes, progress messages) and copies unchanged entries from the old archive.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive_entry.h"
+#include "archive_output.h"
+#include "common/messages.h"
+#include "deflate_encoder.h"
+#include "platform/file_stream.h"
+
+namespace torvik32 {
+
+// Counters of the run that the progress messages show.
+struct RunProgress {
+  uint32_t files_to_process = 0;
+  uint32_t files_done = 0;  // advanced by the run after every processed file
+  uint64_t total_bytes = 0;
+  uint64_t bytes_read = 0;
+};
+
+struct PipelineSettings {
+  std::string archive_name;  // first field of the progress messages
+  int level = 2;
+  // Extensions stored without compression ("|ZIP|ARC|"); none at level 3.
+  std::optional<std::string> store_list;
+  uint16_t save_attributes = 1;
+  uint16_t current_disk = 0;
+};
+
+// True when the text after the last "." of `path` is an item of `list`.
+bool store_suffix_match(const std::string &path, const std::string &list);
+
+class EntryPipeline {
+ public:
+  EntryPipeline(const PipelineSettings &settings, ArchiveOutput &output, common::MessageSender &sender,
+                RunProgress &progress, DeflateEncoder &encoder);
+
+  // Compresses the file at entry.external_name under entry.internal_name; the
+  // caller has set the entry's DOS date-time, file size and attributes. Returns
+  // 0 when the entry was written, 2 when the file could not be opened (warning
+  // 2 sent, nothing written). Every other failure ends the run.
+  int16_t compress_entry(ArchiveEntry &entry);
+
+  // Copies the entry's local header, data and data descriptor byte for byte
+  // from `old_archive` and moves its local header offset to the output's.
+  void copy_entry(ArchiveEntry &entry, platform::File &old_archive);
+
+ private:
+  // Reads the next input block: 0 at the end, -1 on a read error. Sends
+  // EntryProgress first and feeds the CRC and the counters.
+  int32_t read_entry_input(unsigned char *buffer, uint32_t length);
+  void write_output(const void *data, std::size_t size);
+  void send_entry_done(const ArchiveEntry &entry);
+
+  PipelineSettings settings_;
+  ArchiveOutput &output_;
+  common::MessageSender &sender_;
+  RunProgress &progress_;
+  DeflateEncoder &encoder_;
+  std::vector<unsigned char> buffer_;
+
+  // Per entry.
+  platform::File input_;
+  const ArchiveEntry *current_ = nullptr;
+  uint32_t crc_ = 0;
+  uint64_t input_count_ = 0;
+  bool read_failed_ = false;
+};
+
+}  // namespace torvik32

@@ -1,0 +1,553 @@
+// Torvik end to end: builds the pattern lists, reads the existing archive,
+// decides which entries are kept, replaced, deleted or listed and which files
+// are added, writes the temporary archive and replaces the archive with it.
+#include "run_driver.h"
+
+#include <algorithm>
+#include <ctime>
+#include <memory>
+#include <new>
+
+#include "archive_output.h"
+#include "archive_replacement.h"
+#include "entry_listing.h"
+#include "entry_pipeline.h"
+#include "existing_archive_reader.h"
+#include "file_selection.h"
+#include "include_lists.h"
+#include "name_matching.h"
+#include "overwrite_prompt.h"
+#include "platform/attributes.h"
+#include "platform/file_stream.h"
+#include "platform/file_system.h"
+#include "platform/file_times.h"
+#include "platform/paths.h"
+#include "platform/temp_files.h"
+#include "platform/ui_provider.h"
+#include "platform/volumes.h"
+#include "run_errors.h"
+#include "torvik32.h"
+#include "zip_record_writer.h"
+
+namespace torvik32 {
+namespace {
+
+constexpr const char *default_store_list = "|ARC|ARJ|LZH|Z|ZIP|ZOO|";
+constexpr uint16_t overwrite_ask = 10, overwrite_always = 11, overwrite_never = 12;
+constexpr std::size_t max_entries = 0xFFFF;
+constexpr uint64_t max_offset = 0xFFFFFFFFull;
+// Temporary directories this long do not fit the platform's path buffers.
+constexpr std::size_t max_temp_directory = 260;
+
+class CompressionRun {
+ public:
+  CompressionRun(TorvikState &state, const std::string &archive_name)
+      : s_(state),
+        archive_(archive_name),
+        sender_(common::MessageSender::Config{common::DispatchRule::compression, common::compression_library,
+                                              &state.slots, &state.abort, &archive_, &state.last_error,
+                                              &state.last_warning, &is_fatal_error}) {}
+
+  ~CompressionRun() { common_end(); }
+
+  int32_t processed() const { return processed_; }
+
+  void prepare_lists();
+  void update_archive();
+
+ private:
+  bool new_comment() const { return !s_.comment.empty(); }
+  void select_entries_for_delete_or_view();
+  void select_files();
+  void open_archives();
+  void write_entries();
+  void write_central_directory();
+  void finish_archive();
+  void replace_or_keep(ArchiveEntry &entry, std::vector<ArchiveEntry> &out);
+  void common_end();
+  void move_sources();
+  void clear_source_attributes();
+  std::vector<unsigned char> archive_comment() const;
+
+  TorvikState &s_;
+  std::string archive_;
+  common::MessageSender sender_;
+
+  std::vector<IncludePattern> includes_;
+  std::vector<ExcludePair> excludes_;
+  std::vector<unsigned char> work_buffer_;
+
+  ExistingArchive existing_;
+  std::vector<ArchiveEntry> entries_;
+  std::vector<FoundItem> found_;
+  RunProgress progress_;
+  int32_t processed_ = 0;
+  uint16_t overwrite_ = overwrite_ask;
+  std::optional<std::string> store_list_;
+
+  platform::File old_archive_;
+  platform::File temp_file_;
+  std::string temp_name_;
+  ArchiveOutput output_;
+  DeflateEncoder encoder_;
+
+  uint32_t recorded_attributes_ = 0;
+  uint32_t recorded_date_time_ = 0;
+  bool had_date_time_ = false;
+  bool succeeded_ = false;
+  bool ended_ = false;
+};
+
+void CompressionRun::prepare_lists() {
+  if (s_.span) {
+    if (s_.delete_entries || s_.freshen || s_.update || s_.view)
+      end_run(sender_, error_illegal_combination, archive_);
+    if (archive_.size() < 2 || archive_[1] != ':') end_run(sender_, error_not_removable, archive_);
+    std::string root{static_cast<char>(std::toupper(static_cast<unsigned char>(archive_[0]))), ':', '/'};
+    if (platform::drive_type(root) != platform::DriveType::removable && !s_.span_create_images)
+      end_run(sender_, error_not_removable, archive_);
+    if (s_.span_create_images && (s_.span_first_volume_size == 0 || s_.span_other_volume_size == 0))
+      end_run(sender_, error_illegal_combination, archive_);
+    // Writing spanned volumes is not part of this library yet; refusing keeps
+    // the caller from believing that a spanned archive was written.
+    end_run(sender_, error_illegal_combination, archive_);
+  }
+  s_.span_create_images = false;
+  s_.span_first_volume_size = s_.span_other_volume_size = 0;
+
+  // Memory input and output, self-extractors and passwords attach here once
+  // the library has them; until then such a run is refused rather than
+  // silently writing something else (an unencrypted archive for a password).
+  if (s_.memory_input || s_.memory_output || s_.build_sfx || !s_.password.empty())
+    end_run(sender_, error_illegal_combination, archive_);
+
+  store_list_ = s_.store.value_or(default_store_list);
+
+  IncludeListBuilder includes(s_.recurse);
+  includes.add_specification(s_.include);
+  if (!s_.include_list_file.empty()) {
+    std::vector<std::string> lines;
+    if (read_list_file(s_.include_list_file, lines)) {
+      for (const auto &line : lines) includes.add_piece(line);
+    }
+  }
+  if (s_.selection_option) includes.add_all_when_empty();
+  includes_ = std::move(includes.patterns());
+
+  for (const auto &piece : split_specification(s_.exclude)) excludes_.push_back(make_exclude_pair(piece));
+  if (!s_.exclude_list_file.empty()) {
+    std::vector<std::string> lines;
+    if (read_list_file(s_.exclude_list_file, lines)) {
+      for (const auto &line : lines) excludes_.push_back(make_exclude_pair(line));
+    }
+  }
+  work_buffer_.resize(16385);
+}
+
+std::vector<unsigned char> CompressionRun::archive_comment() const {
+  if (s_.delete_comment) return {};
+  if (new_comment()) {
+    std::size_t n = std::min<std::size_t>(s_.comment.size(), 0xFFFF);
+    return std::vector<unsigned char>(s_.comment.begin(), s_.comment.begin() + n);
+  }
+  return existing_.comment;
+}
+
+void CompressionRun::update_archive() {
+  overwrite_ = s_.overwrite;
+  std::srand(static_cast<unsigned>(std::time(nullptr)) ^ 0xBB40E64Eu);
+
+  existing_ = read_existing_archive(archive_, !new_comment(), sender_);
+  entries_ = std::move(existing_.entries);
+  existing_.entries.clear();
+  if (existing_.comment_read && !existing_.comment.empty()) {
+    std::string comment(existing_.comment.begin(), existing_.comment.end());
+    if (s_.display_comment) {
+      std::string caption = "Comment in " + archive_;
+      std::replace(caption.begin(), caption.end(), '/', '\\');
+      platform::ui().message_box(s_.slots.parent_window, comment, caption,
+                                 platform::box_ok | platform::box_icon_information);
+    }
+    sender_.begin(common::ArchiveComment);
+    sender_.buffer().append("%s|%lu|", archive_.c_str(), static_cast<unsigned long>(comment.size()));
+    sender_.buffer().append_bytes(comment.data(), comment.size(), 1024);
+    sender_.send(common::ArchiveComment);
+  }
+
+  if (s_.display_comment && includes_.empty()) {
+    succeeded_ = true;
+    return;
+  }
+  if (entries_.empty() && (s_.delete_entries || s_.freshen || s_.view))
+    end_run(sender_, error_no_entries, archive_);
+
+  if (s_.delete_entries || s_.view) {
+    select_entries_for_delete_or_view();
+    if (s_.view) {
+      if (processed_ == 0) end_run(sender_, error_nothing_to_do, "");
+      succeeded_ = true;
+      return;
+    }
+  } else {
+    select_files();
+  }
+
+  if (s_.compression_level == 3) store_list_.reset();
+  if (s_.delete_entries && (s_.compression_level == 0 || s_.move || !s_.password.empty()))
+    end_run(sender_, error_illegal_combination, "");
+
+  if (progress_.files_to_process == 0 && found_.empty()) {
+    if (!entries_.empty() && new_comment()) {
+      // Only the comment changes.
+    } else if (s_.freshen || s_.update) {
+      succeeded_ = true;
+      return;
+    } else if (!new_comment()) {
+      end_run(sender_, error_nothing_to_do, "");
+    }
+  }
+
+  std::size_t total = entries_.size();
+  for (const auto &item : found_) total += item.duplicate ? 0 : 1;
+  if (total > max_entries) end_run(sender_, error_too_many_files, archive_);
+
+  open_archives();
+  write_entries();
+  write_central_directory();
+  finish_archive();
+}
+
+void CompressionRun::select_entries_for_delete_or_view() {
+  for (auto &entry : entries_) {
+    std::string name = entry.internal_name;
+    std::replace(name.begin(), name.end(), '/', '\\');
+    entry.selected = std::any_of(includes_.begin(), includes_.end(),
+                                 [&](const IncludePattern &p) { return MatchName(name, p.pattern); });
+    if (entry.selected && !excludes_.empty() && Excluded(entry.internal_name, excludes_)) entry.selected = false;
+    if (!entry.selected) continue;
+    ++progress_.files_to_process;
+    if (s_.view) {
+      compose_entry_listed(sender_.buffer(), archive_, entry);
+      sender_.send(common::EntryListed);
+      ++processed_;
+    }
+  }
+}
+
+void CompressionRun::select_files() {
+  SelectionOptions options;
+  options.save_structure = s_.save_structure;
+  options.save_relative_to = s_.save_relative_to;
+  options.use_lfn = s_.use_lfn;
+  options.include_read_only = s_.include_read_only;
+  options.include_hidden = s_.include_hidden;
+  options.include_system = s_.include_system;
+  options.include_archive = s_.include_archive;
+  options.include_files_newer = s_.include_files_newer;
+  options.include_files_older = s_.include_files_older;
+  options.freshen = s_.freshen;
+  options.include_empty_directory_entries = s_.include_empty_directory_entries;
+  options.archive_path = archive_;
+
+  FileSelection selection(options, excludes_, entries_, sender_);
+  for (const auto &include : includes_) {
+    std::string pattern = include.pattern;
+    std::replace(pattern.begin(), pattern.end(), '/', '\\');
+    selection.scan(pattern, include.recurse);
+  }
+  selection.sort_found();
+  found_ = std::move(selection.found());
+  for (const auto &item : found_) {
+    if (item.duplicate) continue;
+    ++progress_.files_to_process;
+    progress_.total_bytes += item.size;
+  }
+  for (auto &entry : entries_) {
+    if ((s_.freshen || s_.update) && !entry.newer) entry.selected = false;
+    if (!entry.selected) continue;
+    ++progress_.files_to_process;
+    progress_.total_bytes += entry.file_size;
+  }
+}
+
+void CompressionRun::open_archives() {
+  bool fresh = entries_.empty() && existing_.preamble_length == 0;
+  bool exists = existing_.exists;
+  {
+    platform::File probe;
+    if (!exists) {
+      // Only a missing archive is created (with its folders) to prove that it
+      // can be; an existing one, even one without entries, is never truncated.
+      std::string directory(platform::directory_part(archive_));
+      if (!directory.empty()) platform::create_directories(directory);
+      if (!platform::succeeded(probe.open(archive_, platform::OpenMode::write)))
+        end_run(sender_, error_cannot_create, archive_);
+    } else if (!platform::succeeded(probe.open(archive_, platform::OpenMode::read_write))) {
+      end_run(sender_, error_read_only, archive_);
+    }
+    probe.close();
+  }
+  if (exists) {
+    platform::get_attributes(archive_, recorded_attributes_);
+    had_date_time_ = platform::succeeded(platform::get_dos_date_time(archive_, recorded_date_time_));
+  } else {
+    platform::delete_file(archive_);
+  }
+  if (!fresh && !platform::succeeded(old_archive_.open(archive_, platform::OpenMode::read)))
+    end_run(sender_, error_no_entries, "");
+
+  std::string directory = s_.temp_drive.empty() ? platform::temp_directory() : s_.temp_drive;
+  if (directory.size() >= max_temp_directory) directory = ".\\";
+  if (!platform::succeeded(platform::make_temp_file_name(directory, "~tv", temp_name_)))
+    end_run(sender_, error_cannot_create, "");
+  if (!platform::succeeded(temp_file_.open(temp_name_, platform::OpenMode::create_read_write)))
+    end_run(sender_, error_cannot_create, "");
+  output_.attach(&temp_file_);
+
+  if (existing_.preamble_length > 0) {
+    if (!platform::succeeded(old_archive_.seek(0))) end_run(sender_, error_bad_archive, "");
+    uint64_t left = existing_.preamble_length;
+    while (left > 0) {
+      std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(left, 16384));
+      if (old_archive_.read(work_buffer_.data(), n) != n) end_run(sender_, error_bad_archive, "");
+      if (!output_.write(work_buffer_.data(), n)) end_run(sender_, error_disk_full, temp_name_);
+      left -= n;
+    }
+  }
+}
+
+void CompressionRun::replace_or_keep(ArchiveEntry &entry, std::vector<ArchiveEntry> &out) {
+  EntryPipeline pipeline(
+      PipelineSettings{archive_, s_.compression_level, store_list_, s_.save_attributes, s_.current_disk}, output_,
+      sender_, progress_, encoder_);
+  bool replace = false;
+  if (overwrite_ == overwrite_always) {
+    replace = true;
+  } else if (overwrite_ == overwrite_ask) {
+    OverwriteQuestion q{archive_,        entry.internal_name, entry.uncompressed_size,
+                        entry.dos_date_time, entry.file_size, entry.file_dos_date_time};
+    uint16_t answer = prompt_overwrite(q, sender_, s_.slots, s_.overwrite_answer);
+    if (answer == answer_yes) {
+      replace = true;
+    } else if (answer == answer_yes_to_all) {
+      replace = true;
+      overwrite_ = overwrite_always;
+    } else if (answer == answer_no_to_all) {
+      overwrite_ = overwrite_never;
+    }
+  }
+  if (replace) {
+    ArchiveEntry old = entry;
+    entry.dos_date_time = entry.file_dos_date_time;
+    if (pipeline.compress_entry(entry) != 0) {
+      entry = std::move(old);
+      pipeline.copy_entry(entry, old_archive_);
+      entry.selected = false;
+    }
+  } else {
+    pipeline.copy_entry(entry, old_archive_);
+    entry.selected = false;
+  }
+  out.push_back(std::move(entry));
+}
+
+void CompressionRun::write_entries() {
+  EntryPipeline pipeline(
+      PipelineSettings{archive_, s_.compression_level, store_list_, s_.save_attributes, s_.current_disk}, output_,
+      sender_, progress_, encoder_);
+  std::vector<ArchiveEntry> written;
+  written.reserve(entries_.size() + found_.size());
+  for (auto &entry : entries_) {
+    if (!entry.selected) {
+      pipeline.copy_entry(entry, old_archive_);
+      written.push_back(std::move(entry));
+      continue;
+    }
+    if (s_.delete_entries) {
+      sender_.begin(common::EntryDeleting);
+      sender_.buffer().append("%s|", entry.internal_name.c_str());
+      sender_.send(common::EntryDeleting);
+      sender_.begin(common::EntryDeleted);
+      sender_.buffer().append("%s|", entry.internal_name.c_str());
+      sender_.send(common::EntryDeleted);
+    } else {
+      replace_or_keep(entry, written);
+    }
+    ++processed_;
+    ++progress_.files_done;
+  }
+  entries_ = std::move(written);
+
+  for (const auto &item : found_) {
+    if (item.duplicate) continue;
+    ArchiveEntry entry;
+    entry.external_name = item.disk_path;
+    entry.internal_name = item.stored_name;
+    entry.file_size = item.size;
+    entry.dos_date_time = item.dos_date_time;
+    entry.file_dos_date_time = item.dos_date_time;
+    entry.file_attributes = item.attributes;
+    entry.selected = true;
+    if (pipeline.compress_entry(entry) == 0) {
+      entries_.push_back(std::move(entry));
+      ++processed_;
+    }
+    ++progress_.files_done;
+  }
+}
+
+void CompressionRun::write_central_directory() {
+  uint64_t central_offset = output_.offset();
+  uint64_t central_size = 0;
+  for (const auto &entry : entries_) {
+    if (!write_central_header(entry, output_)) end_run(sender_, error_disk_full, temp_name_);
+    central_size += central_header_length(entry);
+  }
+  // Offsets and sizes of the end record are 32-bit fields.
+  if (central_offset > max_offset || central_size > max_offset || output_.offset() > max_offset)
+    end_run(sender_, error_too_many_files, archive_);
+  auto count = static_cast<uint16_t>(entries_.size());
+  if (!write_end_record(s_.current_disk, s_.current_disk, count, static_cast<uint32_t>(central_size),
+                        static_cast<uint32_t>(central_offset), archive_comment(), output_))
+    end_run(sender_, error_disk_full, temp_name_);
+}
+
+void CompressionRun::finish_archive() {
+  if (!output_.flush()) end_run(sender_, error_disk_full, temp_name_);
+  output_.attach(nullptr);
+  if (!platform::succeeded(temp_file_.close())) end_run(sender_, error_bad_archive, "");
+  old_archive_.close();
+
+  sender_.begin(common::ArchiveReplacing);
+  sender_.buffer().append("%s|", archive_.c_str());
+  sender_.send(common::ArchiveReplacing);
+  if (!put_archive_in_place(temp_name_, archive_, sender_)) {
+    std::string kept = temp_name_;
+    // The temporary archive is the only complete copy of the new archive.
+    temp_name_.clear();
+    end_run(sender_, error_left_as_is, kept);
+  }
+  temp_name_.clear();
+  sender_.begin(common::ArchiveReplaced);
+  sender_.buffer().append("%s|", archive_.c_str());
+  sender_.send(common::ArchiveReplaced);
+
+  if (recorded_attributes_ != 0) platform::set_attributes(archive_, recorded_attributes_);
+  if (s_.set_archive_date == 0 && had_date_time_) platform::set_dos_date_time(archive_, recorded_date_time_);
+  succeeded_ = true;
+}
+
+void CompressionRun::move_sources() {
+  std::vector<std::string> directories;
+  for (const auto &entry : entries_) {
+    if (!entry.selected) continue;
+    const std::string &path = entry.external_name;
+    if (entry.is_directory()) {
+      directories.push_back(path);
+      continue;
+    }
+    platform::delete_file(path);
+    directories.emplace_back(platform::directory_part(path));
+  }
+  auto depth = [](const std::string &p) { return std::count(p.begin(), p.end(), '\\'); };
+  std::sort(directories.begin(), directories.end(), [&](const std::string &a, const std::string &b) {
+    return depth(a) != depth(b) ? depth(a) > depth(b) : a < b;
+  });
+  directories.erase(std::unique(directories.begin(), directories.end()), directories.end());
+  for (auto directory : directories) {
+    if (directory.size() > 3 && directory.back() == '\\') directory.pop_back();
+    if (!directory.empty()) platform::remove_directory(directory);
+  }
+}
+
+void CompressionRun::clear_source_attributes() {
+  // Only the files this run took, and only their own attributes: a backup
+  // marked done must really be in the archive.
+  uint32_t clear = s_.clear_attributes & (0x01 | 0x02 | 0x04 | 0x20);
+  for (const auto &entry : entries_) {
+    if (!entry.selected) continue;
+    if (!platform::file_exists(entry.external_name)) continue;
+    platform::set_attributes(entry.external_name, entry.file_attributes & ~clear);
+  }
+}
+
+void CompressionRun::common_end() {
+  if (ended_) return;
+  ended_ = true;
+  old_archive_.close();
+  if (succeeded_ && progress_.files_to_process > 0 && !entries_.empty() &&
+      (s_.set_archive_date == 2 || s_.set_archive_date == 3) && platform::file_exists(archive_)) {
+    uint32_t chosen = entries_.front().dos_date_time;
+    for (const auto &entry : entries_) {
+      if (entry.is_directory()) continue;
+      if (s_.set_archive_date == 2 ? entry.dos_date_time < chosen : entry.dos_date_time > chosen)
+        chosen = entry.dos_date_time;
+    }
+    platform::set_dos_date_time(archive_, chosen);
+  }
+  if (!temp_name_.empty()) {
+    output_.attach(nullptr);
+    temp_file_.close();
+    platform::delete_file(temp_name_);
+    temp_name_.clear();
+  }
+  if (succeeded_ && !s_.view && !s_.delete_entries) {
+    if (s_.move)
+      move_sources();
+    else if (s_.clear_attributes != 0)
+      clear_source_attributes();
+  }
+}
+
+}  // namespace
+
+std::string complete_archive_name(const std::string &name, bool build_sfx) {
+  std::string out = name;
+  std::replace(out.begin(), out.end(), '/', '\\');
+  std::string_view last = platform::file_name_part(out);
+  if (last.find('.') == std::string_view::npos) out += build_sfx ? ".EXE" : ".ZIP";
+  return out;
+}
+
+int32_t run_torvik(TorvikState &s) {
+  s.last_error = 0;
+  s.last_warning = 0;
+  if (!s.archive_name && !s.memory_output) return -1;
+  s.abort = false;
+  std::string archive = s.memory_output ? std::string("-") : complete_archive_name(*s.archive_name, s.build_sfx);
+
+  int32_t result = 0;
+  try {
+    CompressionRun run(s, archive);
+    try {
+      run.prepare_lists();
+      run.update_archive();
+    } catch (const common::FatalError &) {
+    } catch (const std::bad_alloc &) {
+      // Allocation failure is error 4; reporting it may itself need memory.
+      try {
+        s.last_error = error_out_of_memory;
+        common::MessageSender::Config c{common::DispatchRule::compression, common::compression_library, &s.slots,
+                                        &s.abort, &archive, &s.last_error, &s.last_warning, &is_fatal_error};
+        common::MessageSender(c).error(error_out_of_memory, "");
+      } catch (...) {
+      }
+    }
+    result = run.processed();
+  } catch (...) {
+    if (s.last_error == 0) s.last_error = error_internal;
+  }
+  reset_options(s);
+  s.result_count = result;
+  return result;
+}
+
+}  // namespace torvik32
+
+extern "C" TORVIK_API int32_t TORVIK_CALL Torvik(void) {
+  try {
+    return torvik32::run_torvik(torvik_state());
+  } catch (...) {
+    return 0;
+  }
+}
