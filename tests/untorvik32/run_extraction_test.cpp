@@ -1,0 +1,357 @@
+// Extraction and testing runs: contents, progress and finished messages, CRC
+// check, names confined to the destination, overwrite decisions (modes,
+// callback, dialog), read-only files, attributes, and runs that end early.
+#include <gtest/gtest.h>
+
+#include "platform/attributes.h"
+#include "platform/file_system.h"
+#include "platform/file_times.h"
+#include "platform/paths.h"
+#include "platform/write_faults.h"
+#include "run_fixture.h"
+
+namespace untorvik_test {
+namespace {
+
+std::string pattern_data(std::size_t size) {
+  std::string s;
+  s.reserve(size);
+  uint32_t x = 12345;
+  for (std::size_t i = 0; i < size; ++i) {
+    x = x * 1103515245u + 12345u;
+    s += static_cast<char>("abcdefgh  \n"[(x >> 16) % 11]);
+  }
+  return s;
+}
+
+class ExtractionRun : public RunTest {};
+
+TEST_F(ExtractionRun, WritesStoredAndDeflatedEntriesWithTheirContents) {
+  std::string big = pattern_data(100000);
+  std::string archive = put_archive(build_zip({{.name = "a.txt", .data = "stored text"},
+                                               {.name = "dir/b.txt", .data = big, .method = 8},
+                                               {.name = "empty", .data = ""}}));
+  EXPECT_EQ(extract(archive), 3);
+  EXPECT_EQ(Untorvik_GetLastError(), 0);
+  EXPECT_EQ(Untorvik_GetLastWarning(), 0);
+  EXPECT_EQ(read_file(dir / "out" / "a.txt"), "stored text");
+  EXPECT_EQ(read_file(dir / "out" / "b.txt"), big);
+  EXPECT_TRUE(std::filesystem::exists(dir / "out" / "empty"));
+  auto done = recorder.texts(common::EntryExtracted);
+  ASSERT_EQ(done.size(), 3u);
+  auto f = fields(done[1]);
+  EXPECT_EQ(f[1].substr(f[1].size() - 10), "\\out\\b.txt");
+  EXPECT_EQ(f[2], "100000");
+  EXPECT_EQ(f[3], "100000");
+  EXPECT_EQ(f[4], "100");
+  EXPECT_EQ(f[5], "3");
+  EXPECT_EQ(f[6], "2");  // counted from 1
+}
+
+TEST_F(ExtractionRun, ReportsProgressPerBlockFromZeroToAHundred) {
+  std::string big = pattern_data(70000);
+  std::string archive = put_archive(build_zip({{.name = "big.bin", .data = big}}));
+  EXPECT_EQ(extract(archive), 1);
+  auto progress = recorder.texts(common::ExtractProgress);
+  ASSERT_EQ(progress.size(), 4u);  // start, two full blocks, the rest
+  std::vector<std::string> handed, percent;
+  for (auto &p : progress) {
+    auto f = fields(p);
+    handed.push_back(f[3]);
+    percent.push_back(f[4]);
+    EXPECT_EQ(f[6], "0");
+  }
+  EXPECT_EQ(handed, (std::vector<std::string>{"0", "32768", "65536", "70000"}));
+  EXPECT_EQ(percent.front(), "0");
+  EXPECT_EQ(percent.back(), "100");
+}
+
+TEST_F(ExtractionRun, RestoreStructureRecreatesFolders) {
+  std::string archive = put_archive(build_zip({{.name = "docs/", .data = "", .external_attributes = 0x10},
+                                               {.name = "docs/a.txt", .data = "A"},
+                                               {.name = "docs/deep/b.txt", .data = "B"},
+                                               {.name = "/top.txt", .data = "T"}}));
+  Untorvik_RestoreStructure(1);
+  EXPECT_EQ(extract(archive), 3);
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "out" / "docs"));
+  EXPECT_EQ(read_file(dir / "out" / "docs" / "a.txt"), "A");
+  EXPECT_EQ(read_file(dir / "out" / "docs" / "deep" / "b.txt"), "B");
+  EXPECT_EQ(read_file(dir / "out" / "top.txt"), "T");
+}
+
+TEST_F(ExtractionRun, NamesLeavingTheDestinationAreRefusedWithWarning10) {
+  std::string archive = put_archive(build_zip({{.name = "../evil.txt", .data = "E"},
+                                               {.name = "a/../../evil2.txt", .data = "E"},
+                                               {.name = "good.txt", .data = "G"}}));
+  Untorvik_RestoreStructure(1);
+  EXPECT_EQ(extract(archive), 1);
+  EXPECT_EQ(read_file(dir / "out" / "good.txt"), "G");
+  EXPECT_FALSE(std::filesystem::exists(dir / "evil.txt"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "evil2.txt"));
+  EXPECT_EQ(recorder.codes(common::WarningReport), (std::vector<int>{10, 10}));
+}
+
+TEST_F(ExtractionRun, DotDotAloneWithoutStructureIsRefusedToo) {
+  std::string archive = put_archive(build_zip({{.name = "x/..", .data = "E"}}));
+  EXPECT_EQ(extract(archive), 0);
+  EXPECT_EQ(Untorvik_GetLastWarning(), 10);
+  EXPECT_EQ(Untorvik_GetLastError(), 11);
+}
+
+TEST_F(ExtractionRun, TestModeWritesNothingAndReportsBadCrc) {
+  std::string archive = put_archive(build_zip({{.name = "ok.txt", .data = "fine", .method = 8},
+                                               {.name = "bad.txt", .data = "damaged", .wrong_crc = true}}));
+  EXPECT_EQ(test(archive), 2);
+  EXPECT_EQ(recorder.codes(common::WarningReport), (std::vector<int>{15}));
+  EXPECT_EQ(recorder.texts(common::TestProgress).size(), 4u);
+  EXPECT_EQ(recorder.texts(common::EntryTested).size(), 2u);
+  EXPECT_TRUE(recorder.texts(common::ExtractProgress).empty());
+  EXPECT_FALSE(std::filesystem::exists(dir / "ok.txt"));
+  EXPECT_EQ(Untorvik_GetLastError(), 0);
+}
+
+TEST_F(ExtractionRun, BadCrcStillLeavesTheFile) {
+  std::string archive = put_archive(build_zip({{.name = "bad.txt", .data = "damaged", .wrong_crc = true}}));
+  EXPECT_EQ(extract(archive), 1);
+  EXPECT_EQ(Untorvik_GetLastWarning(), 15);
+  EXPECT_EQ(read_file(dir / "out" / "bad.txt"), "damaged");
+}
+
+TEST_F(ExtractionRun, InvalidDeflateDataIsWarning21AndTheRunGoesOn) {
+  std::string archive = put_archive(build_zip({{.name = "broken", .data = "xyz", .method = 8,
+                                                .raw_data = std::string("\x07\x00\x00", 3)},
+                                               {.name = "fine", .data = "ok"}}));
+  EXPECT_EQ(extract(archive), 1);
+  EXPECT_EQ(recorder.codes(common::WarningReport), (std::vector<int>{21}));
+  EXPECT_EQ(read_file(dir / "out" / "fine"), "ok");
+  EXPECT_EQ(recorder.texts(common::EntryExtracted).size(), 1u);
+}
+
+TEST_F(ExtractionRun, TestRunThatHitAnErrorEndsWithWarning26) {
+  std::string zip = build_zip({{.name = "a", .data = "1"}, {.name = "b", .data = "2"}});
+  std::size_t second = zip.find("PK\x01\x02", zip.find("PK\x01\x02") + 4);
+  zip[second + 28] = static_cast<char>(0xff);  // name length running past the end
+  zip[second + 29] = static_cast<char>(0x7f);
+  std::string archive = put_archive(zip);
+  EXPECT_EQ(test(archive), 1);
+  EXPECT_EQ(Untorvik_GetLastError(), 51);
+  EXPECT_EQ(Untorvik_GetLastWarning(), 26);
+}
+
+TEST_F(ExtractionRun, LaterVersionAndUnknownMethodAreLeftOut) {
+  std::string archive = put_archive(build_zip({{.name = "v21", .data = "1", .version_needed = 21},
+                                               {.name = "m9", .data = "2", .method = 9, .raw_data = "2"},
+                                               {.name = "shrunk", .data = "3", .method = 1, .raw_data = "3"},
+                                               {.name = "ok", .data = "4"}}));
+  EXPECT_EQ(extract(archive), 1);
+  EXPECT_EQ(recorder.codes(common::WarningReport), (std::vector<int>{24, 11, 11}));
+  EXPECT_EQ(read_file(dir / "out" / "ok"), "4");
+  EXPECT_FALSE(std::filesystem::exists(dir / "out" / "v21"));
+}
+
+TEST_F(ExtractionRun, EncryptedEntryWithoutPasswordIsWarning12) {
+  std::string archive = put_archive(build_zip({{.name = "secret", .data = "s", .flags = 1,
+                                                .raw_data = std::string(13, 'x')},
+                                               {.name = "open", .data = "o"}}));
+  EXPECT_EQ(extract(archive), 1);
+  EXPECT_EQ(recorder.codes(common::WarningReport), (std::vector<int>{12}));
+  EXPECT_FALSE(std::filesystem::exists(dir / "out" / "secret"));
+}
+
+TEST_F(ExtractionRun, IncludePatternWithFoldersNeedsRestoreStructure) {
+  std::string zip = build_zip({{.name = "sub/a.txt", .data = "1"}});
+  std::string archive = put_archive(zip);
+  Untorvik_Include("a.txt");
+  EXPECT_EQ(extract(archive), 0);
+  EXPECT_EQ(Untorvik_GetLastError(), 11);
+  Untorvik_Include("a.txt");
+  Untorvik_RestoreStructure(1);
+  EXPECT_EQ(extract(archive), 1);
+}
+
+struct OverwriteCase {
+  const char *label;
+  int mode;        // 10, 11, 12
+  int reply;       // callback reply to kind 24 (mode 10)
+  bool replaced_first;
+  bool replaced_second;
+  std::size_t prompts;
+};
+
+class OverwriteRun : public RunTest, public testing::WithParamInterface<OverwriteCase> {};
+
+TEST_P(OverwriteRun, DecidesLikeItsModeAndAnswers) {
+  const auto &c = GetParam();
+  std::string archive = put_archive(build_zip({{.name = "one", .data = "new1"}, {.name = "two", .data = "new2"}}));
+  out_folder();
+  write_file(dir / "out" / "one", "old1");
+  write_file(dir / "out" / "two", "old2");
+  recorder.reply = [&](int kind, const std::string &) -> int16_t {
+    return kind == common::OverwritePrompt ? static_cast<int16_t>(c.reply) : 0;
+  };
+  Untorvik_Overwrite(c.mode);
+  extract(archive);
+  EXPECT_EQ(read_file(dir / "out" / "one"), c.replaced_first ? "new1" : "old1");
+  EXPECT_EQ(read_file(dir / "out" / "two"), c.replaced_second ? "new2" : "old2");
+  EXPECT_EQ(recorder.texts(common::OverwritePrompt).size(), c.prompts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, OverwriteRun,
+                         testing::Values(OverwriteCase{"always", 11, 0, true, true, 0},
+                                         OverwriteCase{"never", 12, 0, false, false, 0},
+                                         OverwriteCase{"ask_yes", 10, 0, true, true, 2},
+                                         OverwriteCase{"ask_yes_to_all", 10, 1, true, true, 1},
+                                         OverwriteCase{"ask_no", 10, 2, false, false, 2},
+                                         OverwriteCase{"ask_no_to_all", 10, 3, false, false, 1},
+                                         OverwriteCase{"ask_other", 10, 7, false, false, 2}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(ExtractionRun, OverwritePromptCarriesPathsSizesAndDates) {
+  std::string archive = put_archive(build_zip({{.name = "one", .data = "new-data", .date_time = 0x2E657380}}));
+  out_folder();
+  write_file(dir / "out" / "one", "old");
+  extract(archive);
+  auto prompts = recorder.texts(common::OverwritePrompt);
+  ASSERT_EQ(prompts.size(), 1u);
+  auto f = fields(prompts[0]);
+  ASSERT_EQ(f.size(), 7u);
+  EXPECT_EQ(f[1], f[4]);
+  EXPECT_EQ(f[1].substr(f[1].size() - 8), "\\out\\one");
+  EXPECT_EQ(f[2], "3");
+  EXPECT_EQ(f[5], "8");
+  EXPECT_EQ(f[6], " 5 March 2003 14:28");
+}
+
+struct DialogCase {
+  int button;
+  bool replaced;
+};
+
+class OverwriteDialogRun : public RunTest, public testing::WithParamInterface<DialogCase> {};
+
+TEST_P(OverwriteDialogRun, WithoutCallbackTheDialogDecides) {
+  platform::ScriptedUi ui;
+  Untorvik_InstallCallback(nullptr);
+  std::string archive = put_archive(build_zip({{.name = "one", .data = "new1"}}));
+  out_folder();
+  write_file(dir / "out" / "one", "old1");
+  ui.queue_dialog_answer(GetParam().button);
+  extract(archive);
+  EXPECT_EQ(read_file(dir / "out" / "one"), GetParam().replaced ? "new1" : "old1");
+  ASSERT_EQ(ui.dialogs().size(), 1u);
+  const auto &d = ui.dialogs()[0];
+  EXPECT_EQ(d.resource, 101);
+  EXPECT_TRUE(d.moved);
+  ASSERT_TRUE(d.item_texts.count(200));
+  EXPECT_EQ(d.item_texts.at(200).rfind("A file with this name already exists. Do you wish to overwrite it?\n\n"
+                                       "Existing file: ",
+                                       0),
+            0u);
+}
+
+// Buttons 1-4 answer as labelled; any other command (closing the dialog) keeps the file.
+INSTANTIATE_TEST_SUITE_P(Buttons, OverwriteDialogRun,
+                         testing::Values(DialogCase{1, true}, DialogCase{2, true}, DialogCase{3, false},
+                                         DialogCase{4, false}, DialogCase{2 + 100, false}, DialogCase{0, false}));
+
+TEST(UnzipDlgBoxProc, ClosingTheDialogAnswersNo) {
+  platform::ScriptedUi ui;
+  ui.queue_dialog_answer(99);
+  intptr_t answer = ui.dialog_box(nullptr, 101, nullptr, &UnzipDlgBoxProc, reinterpret_cast<intptr_t>("q"));
+  EXPECT_EQ(answer, 2);
+  EXPECT_EQ(UnzipDlgBoxProc(nullptr, 0x000F, 0, 0), 0);  // other messages are not handled
+}
+
+TEST_F(ExtractionRun, FreshenReplacesOnlyOlderFiles) {
+  std::string archive = put_archive(build_zip({{.name = "old", .data = "new1", .date_time = 0x5A8B7000},
+                                               {.name = "young", .data = "new2", .date_time = 0x2E657380},
+                                               {.name = "missing", .data = "new3"}}));
+  out_folder();
+  write_file(dir / "out" / "old", "o");
+  write_file(dir / "out" / "young", "y");
+  // "old" on disk dates from 2000, "young" from now: the entries are from 2025 and 2003.
+  platform::set_dos_date_time((dir / "out" / "old").string(), 0x28210000);
+  Untorvik_Freshen(1);
+  EXPECT_EQ(extract(archive), 2);
+  EXPECT_EQ(read_file(dir / "out" / "old"), "new1");
+  EXPECT_EQ(read_file(dir / "out" / "young"), "y");
+  EXPECT_EQ(read_file(dir / "out" / "missing"), "new3");
+}
+
+TEST_F(ExtractionRun, ReadOnlyExistingFileIsReplaced) {
+  std::string archive = put_archive(build_zip({{.name = "ro", .data = "new"}}));
+  out_folder();
+  write_file(dir / "out" / "ro", "old");
+  std::filesystem::permissions(dir / "out" / "ro", std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  Untorvik_Overwrite(11);
+  EXPECT_EQ(extract(archive), 1);
+  EXPECT_EQ(read_file(dir / "out" / "ro"), "new");
+}
+
+struct AttributeCase {
+  int mask;
+  uint32_t stored;
+  bool read_only_after;
+};
+
+class AttributeRun : public RunTest, public testing::WithParamInterface<AttributeCase> {};
+
+TEST_P(AttributeRun, RestoresOnlyTheMaskedBits) {
+  std::string archive = put_archive(build_zip({{.name = "f", .data = "x", .external_attributes = GetParam().stored}}));
+  Untorvik_RestoreAttributes(GetParam().mask);
+  EXPECT_EQ(extract(archive), 1);
+  uint32_t attributes = 0;
+  ASSERT_EQ(platform::get_attributes((dir / "out" / "f").string(), attributes), platform::Status::ok);
+  EXPECT_EQ((attributes & platform::attribute_read_only) != 0, GetParam().read_only_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Masks, AttributeRun,
+                         testing::Values(AttributeCase{32, 0x03, false}, AttributeCase{33, 0x03, true},
+                                         AttributeCase{0, 0x01, false}, AttributeCase{1, 0x00, false}));
+
+TEST_F(ExtractionRun, RestoresTheEntryTime) {
+  std::string archive = put_archive(build_zip({{.name = "t", .data = "x", .date_time = 0x2E657380}}));
+  EXPECT_EQ(extract(archive), 1);
+  uint32_t stamp = 0;
+  ASSERT_EQ(platform::get_dos_date_time((dir / "out" / "t").string(), stamp), platform::Status::ok);
+  EXPECT_EQ(stamp, 0x2E657380u);
+}
+
+TEST_F(ExtractionRun, AbortReplyEndsTheRunAndDeletesThePartialFile) {
+  std::string archive = put_archive(build_zip({{.name = "big", .data = pattern_data(100000)},
+                                               {.name = "next", .data = "n"}}));
+  int progress = 0;
+  recorder.reply = [&](int kind, const std::string &) -> int16_t {
+    return (kind == common::ExtractProgress && ++progress == 2) ? 255 : 0;
+  };
+  EXPECT_EQ(extract(archive), 0);
+  EXPECT_EQ(Untorvik_GetLastError(), 255);
+  EXPECT_EQ(recorder.codes(common::ErrorReport), (std::vector<int>{255}));
+  EXPECT_FALSE(std::filesystem::exists(dir / "out" / "big"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "out" / "next"));
+}
+
+TEST_F(ExtractionRun, WriteFailureIsError50AndRemovesThePartialFile) {
+  std::string archive = put_archive(build_zip({{.name = "big", .data = pattern_data(200000)}}));
+  out_folder();
+  platform::set_write_limit(50000);
+  int32_t result = extract(archive);
+  platform::clear_write_faults();
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(Untorvik_GetLastError(), 50);
+  EXPECT_FALSE(std::filesystem::exists(dir / "out" / "big"));
+}
+
+TEST_F(ExtractionRun, PrinterReceivesTheData) {
+  std::string archive = put_archive(build_zip({{.name = "a", .data = "AAA"}, {.name = "b", .data = "BBB"}}));
+  Untorvik_ArchiveName(archive.c_str());
+  Untorvik_ToPrinter((dir / "printer.out").string().c_str());
+  EXPECT_EQ(Untorvik(), 2);
+  // Every entry reaches the printer, one after the other.
+  EXPECT_EQ(read_file(dir / "printer.out"), "AAABBB");
+  EXPECT_FALSE(std::filesystem::exists(dir / "a"));
+}
+
+}  // namespace
+}  // namespace untorvik_test

@@ -1,0 +1,472 @@
+// Reading one archive for a decompression run: the backward end record search,
+// the comment, central and local records, names, extras, and the buffered
+// byte reads that the entry data flows through.
+#include "archive_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "common/le_record.h"
+#include "decompression_codes.h"
+#include "platform/file_system.h"
+#include "platform/ui_provider.h"
+
+namespace untorvik32 {
+namespace {
+
+constexpr std::size_t stream_buffer_size = 8192;
+constexpr int64_t search_chunk_limit = 16384;
+// A first volume of a spanned set keeps its end record in the last volume;
+// only the tail of the file is searched for one.
+constexpr int64_t spanned_search_window = 70000;
+constexpr std::size_t end_record_size = 22;
+constexpr std::size_t central_record_size = 42;
+constexpr std::size_t local_record_size = 26;
+
+
+// Earliest occurrence of `sig` in `data` by Boyer-Moore-Horspool.
+std::optional<std::size_t> find_forward(const uint8_t *data, std::size_t size, const uint8_t (&sig)[4]) {
+  constexpr std::size_t m = 4;
+  if (size < m) return std::nullopt;
+  std::array<std::size_t, 256> shift;
+  shift.fill(m);
+  for (std::size_t i = 0; i + 1 < m; ++i) shift[sig[i]] = m - i - 1;
+  std::size_t at = 0;
+  while (at + m <= size) {
+    std::size_t k = m;
+    while (k > 0 && data[at + k - 1] == sig[k - 1]) --k;
+    if (k == 0) return at;
+    at += shift[data[at + m - 1]];
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+ArchiveReader::ArchiveReader(common::MessageSender &sender, ReaderSettings settings)
+    : sender_(sender), settings_(std::move(settings)), buffer_(stream_buffer_size) {}
+
+bool ArchiveReader::open_archive() {
+  close_archive();
+  if (!platform::succeeded(file_.open(settings_.archive_path, platform::OpenMode::read))) {
+    // A volume of a spanned set that is not in the drive is asked for again.
+    if (!multi_volume_) sender_.error(error_cannot_open, settings_.archive_path);
+    return false;
+  }
+  file_size_ = file_.size();
+  if (file_size_ < 0) file_size_ = 0;
+  return true;
+}
+
+void ArchiveReader::close_archive() {
+  file_.close();
+  buffer_pos_ = buffer_end_ = 0;
+  buffer_offset_ = 0;
+}
+
+bool ArchiveReader::ask_for_disk(unsigned) {
+  sender_.error(error_multi_disk, settings_.archive_path);
+  return false;
+}
+
+int64_t ArchiveReader::archive_size() { return from_memory() ? settings_.memory_size : file_size_; }
+
+int64_t ArchiveReader::position() const {
+  if (from_memory()) return memory_position_;
+  return buffer_offset_ + static_cast<int64_t>(buffer_pos_);
+}
+
+bool ArchiveReader::seek(int64_t offset) {
+  if (offset < 0) return false;
+  if (from_memory()) {
+    memory_position_ = static_cast<uint32_t>(std::min<int64_t>(offset, settings_.memory_size));
+    return true;
+  }
+  // Within the buffered bytes only the read index moves.
+  if (offset >= buffer_offset_ && offset <= buffer_offset_ + static_cast<int64_t>(buffer_end_)) {
+    buffer_pos_ = static_cast<std::size_t>(offset - buffer_offset_);
+    return true;
+  }
+  if (!file_.is_open() || !platform::succeeded(file_.seek(offset))) return false;
+  buffer_offset_ = offset;
+  buffer_pos_ = buffer_end_ = 0;
+  return true;
+}
+
+bool ArchiveReader::fill_buffer() {
+  buffer_offset_ += static_cast<int64_t>(buffer_end_);
+  buffer_pos_ = buffer_end_ = 0;
+  if (!file_.is_open()) return false;
+  buffer_end_ = file_.read(buffer_.data(), buffer_.size());
+  return buffer_end_ > 0;
+}
+
+std::size_t ArchiveReader::read_bytes(void *buffer, std::size_t size) {
+  auto out = static_cast<uint8_t *>(buffer);
+  if (from_memory()) {
+    std::size_t n = std::min<std::size_t>(size, settings_.memory_size - memory_position_);
+    if (n) std::memcpy(out, settings_.memory + memory_position_, n);
+    memory_position_ += static_cast<uint32_t>(n);
+    return n;
+  }
+  std::size_t done = 0;
+  while (done < size) {
+    if (buffer_pos_ == buffer_end_) {
+      // Large requests bypass the stream buffer.
+      if (size - done >= buffer_.size() && file_.is_open()) {
+        buffer_offset_ += static_cast<int64_t>(buffer_end_);
+        buffer_pos_ = buffer_end_ = 0;
+        std::size_t n = file_.read(out + done, size - done);
+        buffer_offset_ += static_cast<int64_t>(n);
+        done += n;
+        break;
+      }
+      if (!fill_buffer()) break;
+    }
+    std::size_t n = std::min(size - done, buffer_end_ - buffer_pos_);
+    std::memcpy(out + done, buffer_.data() + buffer_pos_, n);
+    buffer_pos_ += n;
+    done += n;
+  }
+  return done;
+}
+
+std::optional<int64_t> ArchiveReader::search_backwards(int64_t window, uint32_t signature) {
+  uint8_t sig[4];
+  common::store_le32(sig, signature);
+  const int64_t end_of_file = archive_size();
+  const int64_t chunk = std::min({end_of_file, search_chunk_limit, window});
+  const int64_t limit = std::max<int64_t>(0, end_of_file - window);
+  if (chunk < 4) return std::nullopt;
+  std::vector<uint8_t> data(static_cast<std::size_t>(chunk));
+  int64_t chunk_end = end_of_file;
+  while (true) {
+    int64_t start = std::max<int64_t>(0, chunk_end - chunk);
+    std::size_t length = static_cast<std::size_t>(chunk_end - start);
+    if (!seek(start) || read_bytes(data.data(), length) != length) return std::nullopt;
+    // Occurrences below the limit lie in the part already ruled out by the
+    // caller; taking one would find the same candidate again for ever.
+    std::size_t from = start < limit ? static_cast<std::size_t>(limit - start) : 0;
+    if (from < length) {
+      if (auto hit = find_forward(data.data() + from, length - from, sig)) {
+        return start + static_cast<int64_t>(from + *hit);
+      }
+    }
+    if (start <= limit) return std::nullopt;
+    chunk_end = start + 4;  // consecutive chunks overlap by the signature's length
+  }
+}
+
+bool ArchiveReader::locate_end_record() {
+  bool first_volume_seen = false;
+  while (true) {
+    platform::FileStatus status;
+    if (!platform::succeeded(platform::file_status(settings_.archive_path, status)) || status.is_directory) {
+      if (first_volume_seen) {
+        if (!ask_for_disk(0)) return false;
+        continue;
+      }
+      sender_.error(error_archive_missing, settings_.archive_path);
+      return false;
+    }
+    if (!open_archive()) return false;
+    if (!first_volume_seen) {
+      uint8_t head[4];
+      if (seek(0) && read_exact(head, 4) && common::load_le32(head) == data_descriptor_signature)
+        first_volume_seen = true;
+    }
+    int64_t window = first_volume_seen ? spanned_search_window : file_size_;
+    std::optional<std::pair<int64_t, EndRecord>> candidate;
+    while (auto found = search_backwards(window, end_record_signature)) {
+      int64_t p = *found;
+      uint8_t raw[end_record_size];
+      if (!seek(p) || !read_exact(raw, end_record_size)) {
+        sender_.error(error_short_read, settings_.archive_path);
+        return false;
+      }
+      common::RecordReader r(raw + 4, end_record_size - 4);
+      EndRecord e;
+      e.this_disk = r.u16();
+      e.central_disk = r.u16();
+      e.entries_this_disk = r.u16();
+      e.total_entries = r.u16();
+      e.central_size = r.u32();
+      e.central_offset = r.u32();
+      e.comment_length = r.u16();
+      end_ = e;
+      multi_volume_ = e.this_disk != 0;
+      offset_correction_ = multi_volume_ ? 0
+                                         : p - (static_cast<int64_t>(e.central_offset) + e.central_size);
+      if (p + static_cast<int64_t>(end_record_size) + e.comment_length == file_size_) return true;
+      candidate = std::make_pair(p, e);
+      window = file_size_ - p - 1;
+    }
+    if (first_volume_seen) {
+      close_archive();
+      if (!ask_for_disk(0)) return false;
+      continue;
+    }
+    if (candidate) {
+      // Junk after the comment: the last signature found stands.
+      const auto &[p, e] = *candidate;
+      end_ = e;
+      multi_volume_ = e.this_disk != 0;
+      offset_correction_ = multi_volume_ ? 0
+                                         : p - (static_cast<int64_t>(e.central_offset) + e.central_size);
+      seek(p + static_cast<int64_t>(end_record_size));
+      return true;
+    }
+    sender_.error(error_no_end_record, settings_.archive_path);
+    return false;
+  }
+}
+
+void ArchiveReader::read_comment(uint32_t length) {
+  if (length == 0) return;
+  std::size_t wanted = std::min<std::size_t>(length, comment_length_limit);
+  std::string text(wanted, '\0');
+  std::size_t got = read_bytes(text.data(), wanted);
+  if (got < wanted) {
+    sender_.warning(warning_short_comment, "");
+    return;
+  }
+  if (length > wanted) skip_bytes(length - wanted);
+  comment_ = text;
+  auto &buffer = sender_.buffer();
+  sender_.begin(common::ArchiveComment);
+  buffer.append("%s|%u|", settings_.archive_path.c_str(), static_cast<unsigned>(got));
+  buffer.append_bytes(text.data(), text.size());
+  sender_.send(common::ArchiveComment);
+  if (settings_.display_comment) {
+    // The box shows the comment as a text: it ends at its first zero byte.
+    platform::ui().message_box(settings_.parent_window, std::string(text.c_str()),
+                               "Comment in " + settings_.archive_path, platform::box_ok);
+  }
+}
+
+CentralDirectory ArchiveReader::move_to_central_directory() {
+  if (end_.central_disk != end_.this_disk) {
+    close_archive();
+    if (!ask_for_disk(end_.central_disk + 1u)) return CentralDirectory::failed;
+  }
+  int64_t offset = end_.central_offset;
+  if (offset_correction_ > 0 && offset == 0) {
+    if (end_.central_size == 0) return CentralDirectory::empty;
+    // The records were written at the start of a file that later got a preamble.
+    offset = offset_correction_;
+    end_.central_offset = static_cast<uint32_t>(offset);
+    offset_correction_ = 0;
+  }
+  if (end_.central_size == 0) return CentralDirectory::empty;
+  if (!seek(offset + offset_correction_) || central_signature_missing(false)) {
+    offset_correction_ = 0;
+    if (!seek(offset) || central_signature_missing(true)) return CentralDirectory::failed;
+  }
+  seek(offset + offset_correction_);
+  return CentralDirectory::ready;
+}
+
+bool ArchiveReader::central_signature_missing(bool reporting) {
+  uint8_t raw[4];
+  if (!read_exact(raw, 4)) {
+    if (reporting) sender_.error(error_short_read, settings_.archive_path);
+    return true;
+  }
+  if (common::load_le32(raw) != central_header_signature) {
+    if (reporting) sender_.error(error_no_central_directory, settings_.archive_path);
+    return true;
+  }
+  return false;
+}
+
+LocalSignature ArchiveReader::check_local_signature() {
+  uint8_t raw[4];
+  if (!read_exact(raw, 4)) {
+    sender_.warning(warning_local_header, "");
+    return LocalSignature::short_read;
+  }
+  if (common::load_le32(raw) != local_header_signature) {
+    sender_.warning(warning_local_header, "");
+    return LocalSignature::mismatch;
+  }
+  return LocalSignature::present;
+}
+
+bool ArchiveReader::end_signature_present() {
+  uint8_t raw[4];
+  return read_exact(raw, 4) && common::load_le32(raw) == end_record_signature;
+}
+
+bool ArchiveReader::read_central_record() {
+  if (from_memory()) {
+    uint8_t raw[memory_image_header_size];
+    if (!read_exact(raw, sizeof raw)) {
+      sender_.error(error_short_read, settings_.archive_path);
+      return false;
+    }
+    central_ = CentralRecord{};
+    central_.flags = raw[0];
+    central_.method = raw[1];
+    central_.crc32 = common::load_le32(raw + 2);
+    central_.compressed_size = common::load_le32(raw + 6);
+    central_.uncompressed_size = common::load_le32(raw + 10);
+    return true;
+  }
+  uint8_t raw[central_record_size];
+  if (!read_exact(raw, sizeof raw)) {
+    sender_.error(error_short_read, settings_.archive_path);
+    return false;
+  }
+  CentralRecord c;
+  c.version_made_by = raw[0];
+  c.host = raw[1];
+  c.version_needed = raw[2];
+  c.version_needed_high = raw[3];
+  c.flags = common::load_le16(raw + 4);
+  c.method = common::load_le16(raw + 6);
+  c.date_time = common::load_le32(raw + 8);
+  c.crc32 = common::load_le32(raw + 12);
+  c.compressed_size = common::load_le32(raw + 16);
+  c.uncompressed_size = common::load_le32(raw + 20);
+  c.name_length = common::load_le16(raw + 24);
+  c.extra_length = common::load_le16(raw + 26);
+  c.comment_length = common::load_le16(raw + 28);
+  c.disk_number_start = common::load_le16(raw + 30);
+  c.internal_attributes = common::load_le16(raw + 32);
+  c.external_attributes = common::load_le32(raw + 34);
+  c.local_header_offset = common::load_le32(raw + 38);
+  central_ = c;
+  return true;
+}
+
+bool ArchiveReader::read_local_record(uint32_t central_crc32, uint32_t central_compressed) {
+  uint8_t raw[local_record_size];
+  if (!read_exact(raw, sizeof raw)) {
+    sender_.error(error_short_read, settings_.archive_path);
+    return false;
+  }
+  LocalRecord l;
+  l.version_needed = raw[0];
+  l.version_needed_high = raw[1];
+  l.flags = common::load_le16(raw + 2);
+  l.method = common::load_le16(raw + 4);
+  l.date_time = common::load_le32(raw + 6);
+  l.crc32 = common::load_le32(raw + 10);
+  l.compressed_size = common::load_le32(raw + 14);
+  l.uncompressed_size = common::load_le32(raw + 18);
+  l.name_length = common::load_le16(raw + 22);
+  l.extra_length = common::load_le16(raw + 24);
+  // With a data descriptor the local header may hold zeros; the central
+  // header has the final values.
+  if (l.flags & 0x08) {
+    l.crc32 = central_crc32;
+    l.compressed_size = central_compressed;
+  }
+  local_ = l;
+  remaining_ = l.compressed_size;
+  return true;
+}
+
+void ArchiveReader::take_local_from_central() {
+  LocalRecord l;
+  l.version_needed = central_.version_needed;
+  l.version_needed_high = central_.version_needed_high;
+  l.flags = central_.flags;
+  l.method = central_.method;
+  l.date_time = central_.date_time;
+  l.crc32 = central_.crc32;
+  l.compressed_size = central_.compressed_size;
+  l.uncompressed_size = central_.uncompressed_size;
+  local_ = l;
+  remaining_ = l.compressed_size;
+}
+
+void ArchiveReader::report_short_field(FieldOwner owner) {
+  // A local header's name or extra that cannot be read spoils only its entry.
+  if (owner == FieldOwner::local)
+    sender_.warning(warning_local_header, name_);
+  else
+    sender_.error(error_short_read, settings_.archive_path);
+}
+
+bool ArchiveReader::read_name(uint32_t length, FieldOwner owner) {
+  std::size_t kept = std::min<std::size_t>(length, name_length_limit);
+  std::string text(kept, '\0');
+  if (kept && !read_exact(text.data(), kept)) {
+    report_short_field(owner);
+    return false;
+  }
+  if (length > kept) skip_bytes(length - kept);
+  // Names are texts: a zero byte ends one.
+  text.resize(std::strlen(text.c_str()));
+  std::replace(text.begin(), text.end(), '/', '\\');
+  name_ = std::move(text);
+  return true;
+}
+
+bool ArchiveReader::read_extra(uint32_t length, FieldOwner owner) {
+  extra_.assign(length, 0);
+  if (length == 0) return true;
+  if (!read_exact(extra_.data(), length)) {
+    extra_.clear();
+    report_short_field(owner);
+    return false;
+  }
+  return true;
+}
+
+void ArchiveReader::skip_bytes(uint64_t length) {
+  if (length == 0) return;
+  int64_t target = position() + static_cast<int64_t>(length);
+  if (target > archive_size()) {
+    sender_.error(error_no_end_record, "");
+    return;
+  }
+  seek(target);
+}
+
+int ArchiveReader::read_data_byte() {
+  if (remaining_-- <= 0) return -1;
+  uint8_t byte;
+  if (read_bytes(&byte, 1) != 1) return -1;
+  ++bytes_read_;
+  if (decryptor_) decryptor_->decrypt(&byte, 1);
+  return byte;
+}
+
+std::span<const uint8_t> ArchiveReader::refill() {
+  if (remaining_ <= 0) return {};
+  std::size_t want = static_cast<std::size_t>(std::min<int64_t>(remaining_, stream_buffer_size));
+  const uint8_t *data = nullptr;
+  std::size_t got = 0;
+  if (from_memory()) {
+    got = std::min<std::size_t>(want, settings_.memory_size - memory_position_);
+    data = settings_.memory + memory_position_;
+    memory_position_ += static_cast<uint32_t>(got);
+  } else {
+    if (buffer_pos_ == buffer_end_ && !fill_buffer()) return {};
+    got = std::min(want, buffer_end_ - buffer_pos_);
+    data = buffer_.data() + buffer_pos_;
+    buffer_pos_ += got;
+  }
+  remaining_ -= static_cast<int64_t>(got);
+  bytes_read_ += static_cast<uint32_t>(got);
+  if (decryptor_ && got) {
+    // Decrypted into a copy: the stream buffer keeps the bytes as stored.
+    decrypted_.assign(data, data + got);
+    decryptor_->decrypt(decrypted_.data(), got);
+    data = decrypted_.data();
+  }
+  return {data, got};
+}
+
+void ArchiveReader::give_back(std::size_t count) {
+  remaining_ += static_cast<int64_t>(count);
+  bytes_read_ -= static_cast<uint32_t>(count);
+  // Put the read position back too, so a later read continues after the
+  // bytes the decoder used (the entry's data descriptor, say).
+  seek(position() - static_cast<int64_t>(count));
+}
+
+}  // namespace untorvik32

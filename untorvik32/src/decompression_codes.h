@@ -1,0 +1,35 @@
+// The error and warning codes that the decompression run reports (kind 22 and
+// kind 23); the caller explains them with its message table.
+#pragma once
+
+#include <cstdint>
+
+namespace untorvik32 {
+
+enum : int16_t {
+  error_no_end_record = 2,  // also a skip past the end of the archive
+  error_no_central_directory = 3,
+  error_out_of_memory = 4,
+  error_archive_missing = 9,
+  error_cannot_open = 10,
+  error_nothing_done = 11,
+  error_write_failed = 50,
+  error_short_read = 51,
+  error_multi_disk = 101,  // a spanned set, which this build does not read
+};
+
+enum : int16_t {
+  warning_cannot_create = 9,
+  warning_invalid_name = 10,
+  warning_unknown_method = 11,
+  warning_no_password = 12,
+  warning_local_header = 13,
+  warning_wrong_password = 14,
+  warning_bad_crc = 15,
+  warning_bad_deflate = 21,
+  warning_later_version = 24,
+  warning_test_errors = 26,
+  warning_short_comment = 100,
+};
+
+}  // namespace untorvik32

@@ -1,0 +1,319 @@
+// Extraction output: output paths confined to the destination folder, the
+// replace decision, and the per-entry pipeline from decoder to file, printer
+// or memory with CRC check, restored time and attributes, and messages.
+#include "extraction_output.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "common/crc32.h"
+#include "common/dos_date_time.h"
+#include "common/ratio.h"
+#include "platform/attributes.h"
+#include "platform/file_system.h"
+#include "platform/file_times.h"
+#include "platform/paths.h"
+#include "platform/ui_provider.h"
+#include "untorvik32.h"
+
+namespace untorvik32 {
+namespace {
+
+constexpr std::size_t output_path_limit = 1023;
+constexpr std::size_t block_size = inflate_hand_out_size;
+
+bool is_kept_character(unsigned char c) {
+  if (c & 0x80) return true;
+  return std::isalnum(c) || std::ispunct(c) || c == ' ';
+}
+
+// True when the part of the output path taken from the stored name would
+// lead outside the destination: ".." components, a root or drive prefix.
+bool leaves_folder(std::string_view name_part) {
+  if (name_part.empty()) return false;
+  if (name_part.front() == '\\') return true;
+  if (name_part.find(':') != std::string_view::npos) return true;
+  std::size_t start = 0;
+  while (start <= name_part.size()) {
+    std::size_t end = name_part.find('\\', start);
+    if (end == std::string_view::npos) end = name_part.size();
+    if (name_part.substr(start, end - start) == "..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// Sends ExtractProgress/TestProgress (or the finished kinds) for the current entry.
+void send_entry_message(RunContext &run, int kind, uint32_t handed_out, int percentage, int index) {
+  const std::string &shown = run.to_files() ? run.output_path : run.entry_name;
+  run.sender.begin(kind);
+  run.sender.buffer().append("%s|%s|%lu|%lu|%d|%i|%i|%lu|%lu|", run.archive_path.c_str(), shown.c_str(),
+                             static_cast<unsigned long>(run.reader.local().uncompressed_size),
+                             static_cast<unsigned long>(handed_out), percentage,
+                             static_cast<int>(run.table.size()), index,
+                             static_cast<unsigned long>(run.total_compressed),
+                             static_cast<unsigned long>(run.reader.bytes_read()));
+  run.sender.send(kind);
+}
+
+void report_progress(RunContext &run, uint32_t handed_out) {
+  send_entry_message(run, run.testing() ? common::TestProgress : common::ExtractProgress, handed_out,
+                     common::percent_of(handed_out, run.reader.local().uncompressed_size),
+                     run.current_index);
+}
+
+// The destination of one entry's bytes, with the running CRC-32.
+class EntrySink final : public InflateOutput {
+ public:
+  explicit EntrySink(RunContext &run) : run_(run) {}
+
+  void hand_out(std::span<const uint8_t> bytes, uint32_t total) override {
+    write_output(bytes);
+    report_progress(run_, total);
+  }
+
+  void write_output(std::span<const uint8_t> bytes) {
+    crc_ = common::crc32(crc_, bytes.data(), bytes.size());
+    if (run_.testing() || bytes.empty()) return;
+    if (run_.to_memory()) {
+      write_memory(bytes);
+      return;
+    }
+    if (!platform::succeeded(run_.output.file().write(bytes.data(), bytes.size())))
+      run_.sender.error(error_write_failed, run_.to_printer() ? run_.state.printer : run_.output_path);
+  }
+
+  uint32_t crc() const { return crc_; }
+
+ private:
+  void write_memory(std::span<const uint8_t> bytes) {
+    auto target = static_cast<uint8_t *>(run_.state.memory_target);
+    const uint32_t capacity = run_.state.memory_target_capacity;
+    if (run_.memory_over) return;
+    if (bytes.size() <= capacity - run_.memory_used) {
+      std::memcpy(target + run_.memory_used, bytes.data(), bytes.size());
+      run_.memory_used += static_cast<uint32_t>(bytes.size());
+      if (run_.memory_used < capacity) target[run_.memory_used] = 0;
+      return;
+    }
+    if (run_.memory_used < capacity) target[run_.memory_used] = 0;
+    run_.memory_used = capacity;
+    run_.memory_over = true;
+    // The result alone would look like success; the caller must learn that
+    // the output was cut.
+    run_.sender.error(error_write_failed, "-");
+  }
+
+  RunContext &run_;
+  uint32_t crc_ = 0;
+};
+
+// Stored data: the entry's bytes as they are, in 32 KiB blocks.
+void copy_stored(RunContext &run, EntrySink &sink) {
+  uint8_t *block = run.window.data();
+  std::size_t filled = 0;
+  uint32_t total = 0;
+  while (true) {
+    std::span<const uint8_t> piece = run.reader.refill();
+    if (piece.empty()) break;
+    while (!piece.empty()) {
+      std::size_t n = std::min(piece.size(), block_size - filled);
+      std::memcpy(block + filled, piece.data(), n);
+      filled += n;
+      piece = piece.subspan(n);
+      if (filled == block_size) {
+        total += static_cast<uint32_t>(filled);
+        sink.hand_out({block, filled}, total);
+        filled = 0;
+      }
+    }
+  }
+  if (filled) {
+    total += static_cast<uint32_t>(filled);
+    sink.hand_out({block, filled}, total);
+  }
+}
+
+bool open_destination(RunContext &run) {
+  if (run.to_printer()) {
+    run.output.set_printer(true);
+    auto mode = run.printer_started ? platform::OpenMode::append : platform::OpenMode::write;
+    if (!platform::succeeded(run.output.open(run.state.printer, mode))) {
+      run.sender.warning(warning_cannot_create, run.state.printer);
+      return false;
+    }
+    run.printer_started = true;
+    return true;
+  }
+  uint32_t attributes = 0;
+  if (platform::succeeded(platform::get_attributes(run.output_path, attributes)) &&
+      (attributes & platform::attribute_read_only) && !(attributes & platform::attribute_directory))
+    platform::set_attributes(run.output_path, attributes & ~uint32_t{platform::attribute_read_only});
+  std::string_view folder = platform::directory_part(run.output_path);
+  if (!folder.empty()) create_folder_path(folder);
+  if (!platform::succeeded(run.output.open(run.output_path))) {
+    run.sender.warning(warning_cannot_create, run.output_path);
+    return false;
+  }
+  return true;
+}
+
+void finish_file(RunContext &run, const SelectedEntry &entry) {
+  if (!platform::succeeded(run.output.keep())) {
+    // Buffered data that never reached the disk: the file is incomplete.
+    platform::delete_file(run.output_path);
+    run.sender.error(error_write_failed, run.output_path);
+  }
+  platform::set_dos_date_time(run.output_path, run.reader.local().date_time);
+  uint32_t attributes = entry.attributes;
+  const uint16_t mask = run.state.restore_attributes;
+  if (mask == 0) {
+    attributes = 0;
+  } else {
+    constexpr uint32_t restorable = platform::attribute_read_only | platform::attribute_hidden |
+                                    platform::attribute_system | platform::attribute_archive;
+    attributes &= ~(restorable & ~uint32_t{mask});
+  }
+  platform::set_attributes(run.output_path, attributes);
+}
+
+}  // namespace
+
+std::string replace_invalid_characters(std::string_view path) {
+  std::string out(path);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(out[i]);
+    switch (c) {
+      case '"': case '*': case '/': case '<': case '>': case '?': case '|':
+        out[i] = '_';
+        break;
+      case ':':
+        if (i + 1 >= out.size() || out[i + 1] != '\\') out[i] = '_';
+        break;
+      default:
+        if (!is_kept_character(c)) out[i] = '_';
+    }
+  }
+  return out;
+}
+
+int16_t prepare_output_path(std::string_view folder, std::string_view stored_name, bool restore_structure,
+                            std::string &path) {
+  std::string_view name = stored_name;
+  if (!restore_structure) {
+    std::size_t cut = name.rfind('\\');
+    if (cut != std::string_view::npos) name = name.substr(cut + 1);
+  }
+  if (!name.empty() && name.front() == '\\') name.remove_prefix(1);
+  path = replace_invalid_characters(std::string(folder) + std::string(name));
+  if (name.empty()) return output_path_folder;
+  if (path.size() > output_path_limit) return output_path_invalid;
+  if (leaves_folder(std::string_view(path).substr(folder.size()))) return output_path_invalid;
+  // The resolved path must still lie inside the resolved destination.
+  std::string base = folder.empty() ? platform::current_directory() : std::string(folder);
+  auto resolved_base = platform::full_path(base);
+  auto resolved = platform::full_path(path);
+  if (!resolved_base || !resolved) return output_path_invalid;
+  if (!resolved_base->empty() && resolved_base->back() != '\\') *resolved_base += '\\';
+  if (resolved->compare(0, resolved_base->size(), *resolved_base) != 0) return output_path_invalid;
+  if (path.back() == '\\') return output_path_folder;
+  return output_path_ready;
+}
+
+void create_folder_path(std::string_view path) {
+  std::string folder(path);
+  while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  if (folder.empty() || (folder.size() == 2 && folder[1] == ':')) return;
+  platform::create_directories(folder);
+}
+
+int16_t ask_overwrite(RunContext &run, uint32_t existing_size, uint32_t existing_date_time, uint32_t new_size,
+                      uint32_t new_date_time) {
+  const std::string existing_text = common::prompt_date_text(existing_date_time);
+  const std::string new_text = common::prompt_date_text(new_date_time);
+  if (run.state.slots.has_callback()) {
+    run.sender.begin(common::OverwritePrompt);
+    run.sender.buffer().append("%s|%s|%lu|%s|%s|%lu|%s|", run.archive_path.c_str(), run.output_path.c_str(),
+                               static_cast<unsigned long>(existing_size), existing_text.c_str(),
+                               run.output_path.c_str(), static_cast<unsigned long>(new_size), new_text.c_str());
+    return run.sender.send(common::OverwritePrompt);
+  }
+  common::MessageBuffer text;
+  text.append("A file with this name already exists. Do you wish to overwrite it?");
+  text.append("\n\nExisting file: %s\n%li bytes  %s", run.output_path.c_str(), static_cast<long>(existing_size),
+              existing_text.c_str());
+  text.append("\n\nNew file: %s\n%li bytes  %s", run.output_path.c_str(), static_cast<long>(new_size),
+              new_text.c_str());
+  intptr_t answer = platform::ui().dialog_box(nullptr, platform::dialog_overwrite, run.state.slots.parent_window,
+                                              &UnzipDlgBoxProc, reinterpret_cast<intptr_t>(text.c_str()));
+  if (answer < 0 || answer > 3) return 2;  // no dialog: the file is kept
+  return static_cast<int16_t>(answer);
+}
+
+bool should_write(RunContext &run, uint32_t entry_date_time, uint32_t entry_size) {
+  platform::FileStatus status;
+  if (!platform::succeeded(platform::file_status(run.output_path, status))) return true;
+  if (run.state.freshen || run.state.update) return entry_date_time > status.dos_date_time;
+  if (run.overwrite_mode == 11) return true;
+  if (run.overwrite_mode == 12) return false;
+  int16_t answer = ask_overwrite(run, static_cast<uint32_t>(status.size), status.dos_date_time, entry_size,
+                                 entry_date_time);
+  switch (answer) {
+    case 0:
+      return true;
+    case 1:
+      run.overwrite_mode = 11;
+      return true;
+    case 3:
+      run.overwrite_mode = 12;
+      return false;
+    default:
+      return false;
+  }
+}
+
+void extract_entry(RunContext &run, const SelectedEntry &entry) {
+  EntrySink sink(run);
+  if (!run.testing() && !run.to_memory()) {
+    if (!open_destination(run)) return;
+  }
+  report_progress(run, 0);
+  int16_t result = 0;
+  const LocalRecord &local = run.reader.local();
+  switch (local.method) {
+    case 0:
+      copy_stored(run, sink);
+      ++run.processed;
+      break;
+    case 8: {
+      int16_t status = inflate_entry(run.reader, sink, run.window, run.fixed_tables);
+      if (status == inflate_ok) {
+        ++run.processed;
+      } else {
+        run.sender.warning(warning_bad_deflate, run.entry_name);
+        result = 2;
+      }
+      break;
+    }
+    default:
+      // The first pass leaves every other method out; nothing to decode.
+      result = 2;
+      break;
+  }
+  if (run.output.is_open()) {
+    if (run.to_printer()) {
+      run.output.file().flush();
+      run.output.keep();
+    } else {
+      finish_file(run, entry);
+    }
+  }
+  if (result != 0) return;
+  if (sink.crc() != local.crc32)
+    run.sender.warning(warning_bad_crc, run.to_files() ? run.output_path : run.entry_name);
+  send_entry_message(run, run.testing() ? common::EntryTested : common::EntryExtracted, local.uncompressed_size,
+                     100, run.current_index + 1);
+}
+
+}  // namespace untorvik32

@@ -1,0 +1,106 @@
+// The data of one decompression run: options as read from the state record,
+// the message sender, the archive reader, the selected-entry table, counters,
+// the decoding window and the open output. Owned by the run; released at its end.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "archive_reader.h"
+#include "common/messages.h"
+#include "decompression_codes.h"
+#include "inflate.h"
+#include "platform/file_stream.h"
+#include "untorvik_state.h"
+
+namespace untorvik32 {
+
+
+// One entry chosen by the first extraction pass.
+struct SelectedEntry {
+  uint32_t local_header_offset = 0;
+  uint16_t disk_number_start = 0;
+  uint32_t compressed_size = 0;
+  uint32_t crc32 = 0;
+  uint8_t attributes = 0;  // low byte of the external attributes, archive bit set
+  bool encrypted = false;
+  bool data_descriptor = false;
+  bool text = false;
+  bool volume_label = false;
+};
+
+// An output file open during one entry. Destroying it without keep() closes
+// and deletes the file, so every early end of a run removes partial output.
+class OutputFile {
+ public:
+  OutputFile() = default;
+  ~OutputFile() { discard(); }
+  OutputFile(const OutputFile &) = delete;
+  OutputFile &operator=(const OutputFile &) = delete;
+
+  platform::Status open(const std::string &path, platform::OpenMode mode = platform::OpenMode::write) {
+    discard();
+    path_ = path;
+    return file_.open(path, mode);
+  }
+  bool is_open() const { return file_.is_open(); }
+  platform::File &file() { return file_; }
+  const std::string &path() const { return path_; }
+  // Closes the file and leaves it in place; the close status.
+  platform::Status keep() {
+    platform::Status s = file_.close();
+    path_.clear();
+    return s;
+  }
+  // Closes and deletes the file, if one is open.
+  void discard();
+  // A printer is closed but never deleted.
+  void set_printer(bool printer) { printer_ = printer; }
+
+ private:
+  platform::File file_;
+  std::string path_;
+  bool printer_ = false;
+};
+
+bool is_fatal_decompression_error(int16_t code);
+
+struct RunContext {
+  explicit RunContext(UntorvikState &state);
+
+  UntorvikState &state;
+  std::string archive_path;
+  common::MessageSender sender;
+  ArchiveReader reader;
+
+  // Options that the run itself may change ("to all" answers).
+  uint16_t overwrite_mode = 10;
+
+  std::vector<SelectedEntry> table;
+  uint16_t current_index = 0;
+  uint16_t processed = 0;
+  uint32_t total_compressed = 0;
+
+  // Per entry: the stored name (warnings name it) and the output path.
+  std::string entry_name;
+  std::string output_path;
+
+  // Decoding window: the stored method fills its first 32 KiB, Inflate all of it.
+  std::vector<uint8_t> window;
+  FixedTableCache fixed_tables;
+
+  OutputFile output;
+  // The printer is started afresh by the run's first entry; later entries follow it.
+  bool printer_started = false;
+  // Bytes placed in the caller's memory target, and whether it overflowed.
+  uint32_t memory_used = 0;
+  bool memory_over = false;
+
+  bool testing() const { return state.test; }
+  bool to_memory() const { return state.memory_target != nullptr; }
+  bool to_printer() const { return !state.printer.empty(); }
+  bool to_files() const { return !testing() && !to_memory() && !to_printer(); }
+};
+
+}  // namespace untorvik32

@@ -1,0 +1,262 @@
+// The decompression run: Untorvik and Untorvik_InMemory. Builds the pattern
+// lists, lists or extracts the entries of one archive (or the single entry of
+// a memory image), reports what was done and resets the options at the end.
+#include "run_driver.h"
+
+#include <memory>
+#include <new>
+
+#include "extraction_output.h"
+#include "listing.h"
+#include "pattern_lists.h"
+#include "untorvik32.h"
+
+namespace untorvik32 {
+namespace {
+
+// Methods this build decodes; shrunk (1) and imploded (6) follow with the
+// legacy decoders and are refused like unknown methods until then.
+bool method_supported(uint16_t method) { return method == 0 || method == 8; }
+
+constexpr uint8_t version_needed_limit = 21;
+
+// The password check of an encrypted entry. Decryption is not part of this
+// build yet, so no password fits.
+bool check_password(RunContext &run) {
+  run.sender.warning(warning_wrong_password, run.entry_name);
+  return false;
+}
+
+void listing_pass(RunContext &run, const PatternLists &lists) {
+  ArchiveReader &reader = run.reader;
+  const unsigned total = reader.end_record().total_entries;
+  for (unsigned i = 0; i < total; ++i) {
+    if (reader.central_signature_missing(true)) break;
+    if (!reader.read_central_record()) break;
+    if (!reader.read_name(reader.central().name_length)) break;
+    // The listing always matches patterns without folders against the name part.
+    if (is_selected(reader.name(), lists.include, lists.exclude, true)) {
+      if (!reader.read_extra(reader.central().extra_length)) break;
+      send_entry_listed(run.sender, run.archive_path, reader);
+      ++run.processed;
+    } else {
+      reader.skip_bytes(reader.central().extra_length);
+    }
+    reader.skip_bytes(reader.central().comment_length);
+  }
+}
+
+void build_selected_table(RunContext &run, const PatternLists &lists) {
+  ArchiveReader &reader = run.reader;
+  const unsigned total = reader.end_record().total_entries;
+  run.table.reserve(total);
+  for (unsigned i = 0; i < total; ++i) {
+    if (reader.central_signature_missing(true)) break;
+    if (!reader.read_central_record()) break;
+    const CentralRecord &c = reader.central();
+    if (!reader.read_name(c.name_length)) break;
+    if (!reader.read_extra(c.extra_length)) break;
+    reader.skip_bytes(c.comment_length);
+    if (!is_selected(reader.name(), lists.include, lists.exclude, run.state.restore_structure)) continue;
+    run.total_compressed += c.compressed_size;
+    if (c.version_needed >= version_needed_limit) {
+      run.sender.warning(warning_later_version, reader.name());
+      continue;
+    }
+    if (!method_supported(c.method)) {
+      run.sender.warning(warning_unknown_method, reader.name());
+      continue;
+    }
+    SelectedEntry e;
+    e.local_header_offset = c.local_header_offset;
+    e.disk_number_start = c.disk_number_start;
+    e.compressed_size = c.compressed_size;
+    e.crc32 = c.crc32;
+    e.attributes = static_cast<uint8_t>(c.external_attributes | 0x20);
+    e.encrypted = c.flags & 0x01;
+    e.data_descriptor = c.flags & 0x08;
+    e.text = c.internal_attributes & 0x01;
+    e.volume_label = c.external_attributes & 0x08;
+    run.table.push_back(e);
+  }
+}
+
+// Positions the reader at the entry's local header and checks it; false when
+// the entry is to be skipped.
+bool reach_local_header(RunContext &run, const SelectedEntry &entry) {
+  ArchiveReader &reader = run.reader;
+  const int64_t offset = entry.local_header_offset;
+  reader.seek(offset + reader.offset_correction());
+  LocalSignature found = reader.check_local_signature();
+  if (found == LocalSignature::short_read && reader.offset_correction() != 0) {
+    reader.seek(offset);
+    if (reader.check_local_signature() != LocalSignature::present) return false;
+    reader.set_offset_correction(0);
+    return true;
+  }
+  return found == LocalSignature::present;
+}
+
+void extract_selected(RunContext &run) {
+  ArchiveReader &reader = run.reader;
+  const uint16_t current_volume = reader.end_record().this_disk;
+  for (std::size_t i = 0; i < run.table.size(); ++i) {
+    const SelectedEntry &entry = run.table[i];
+    run.current_index = static_cast<uint16_t>(i);
+    if (entry.disk_number_start != current_volume) {
+      // Entries on other volumes of a spanned set cannot be reached here.
+      run.sender.error(error_multi_disk, run.archive_path);
+      break;
+    }
+    if (!reach_local_header(run, entry)) continue;
+    if (!reader.read_local_record(entry.crc32, entry.compressed_size)) continue;
+    if (!reader.read_name(reader.local().name_length, FieldOwner::local)) continue;
+    run.entry_name = reader.name();
+    if (!reader.read_extra(reader.local().extra_length, FieldOwner::local)) continue;
+    if (run.to_files()) {
+      int16_t formed = prepare_output_path(run.state.extract_to, run.entry_name, run.state.restore_structure,
+                                           run.output_path);
+      if (formed == output_path_folder) {
+        if (run.state.restore_structure) create_folder_path(run.output_path);
+        continue;
+      }
+      if (formed != output_path_ready) {
+        run.sender.warning(warning_invalid_name, run.entry_name);
+        continue;
+      }
+      if (!should_write(run, reader.local().date_time, reader.local().uncompressed_size)) continue;
+    }
+    if (entry.encrypted) {
+      if (!run.state.password) {
+        run.sender.warning(warning_no_password, run.entry_name);
+        continue;
+      }
+      if (!check_password(run)) continue;
+    }
+    extract_entry(run, entry);
+  }
+  if (run.testing()) {
+    if (run.state.last_error != 0)
+      run.sender.warning(warning_test_errors, run.archive_path);
+    else if (run.processed == 0)
+      run.sender.error(error_nothing_done, run.archive_path);
+  }
+}
+
+void single_entry_job(RunContext &run) {
+  ArchiveReader &reader = run.reader;
+  run.entry_name = "-";
+  reader.set_name("-");
+  if (!reader.read_central_record()) return;
+  reader.take_local_from_central();
+  const CentralRecord &c = reader.central();
+  if (c.version_needed >= version_needed_limit) {
+    run.sender.warning(warning_later_version, run.entry_name);
+    return;
+  }
+  if (!method_supported(c.method)) {
+    run.sender.warning(warning_unknown_method, run.entry_name);
+    return;
+  }
+  SelectedEntry entry;
+  entry.compressed_size = c.compressed_size;
+  entry.crc32 = c.crc32;
+  entry.attributes = 0x20;
+  entry.encrypted = c.flags & 0x01;
+  entry.data_descriptor = c.flags & 0x08;
+  run.table.push_back(entry);
+  run.total_compressed = c.compressed_size;
+  if (entry.encrypted) {
+    if (!run.state.password) {
+      run.sender.warning(warning_no_password, run.entry_name);
+      return;
+    }
+    if (!check_password(run)) return;
+  }
+  // Without another destination the entry goes to a file named "-" here.
+  run.output_path = "-";
+  extract_entry(run, entry);
+}
+
+void run_job(RunContext &run, const PatternLists &lists) {
+  run.window.assign(inflate_window_size, 0);
+  if (run.reader.from_memory()) {
+    single_entry_job(run);
+    return;
+  }
+  ArchiveReader &reader = run.reader;
+  if (reader.locate_end_record()) {
+    reader.read_comment(reader.end_record().comment_length);
+    if (reader.move_to_central_directory() == CentralDirectory::ready) {
+      if (run.state.view) {
+        listing_pass(run, lists);
+      } else {
+        build_selected_table(run, lists);
+        extract_selected(run);
+      }
+    }
+  }
+  reader.close_archive();
+  if (run.processed == 0 && run.state.last_error == 0) run.sender.error(error_nothing_done, run.archive_path);
+}
+
+}  // namespace
+
+PatternLists build_pattern_lists(const UntorvikState &state) {
+  PatternLists lists;
+  lists.include = build_pattern_list(state.include, state.include_list_file);
+  if (lists.include.empty()) lists.include.emplace_back("*.*");
+  lists.exclude = build_pattern_list(state.exclude, state.exclude_list_file);
+  return lists;
+}
+
+int32_t run_untorvik(UntorvikState &state) {
+  state.last_error = 0;
+  state.last_warning = 0;
+  if (!state.archive_name) return -1;
+  std::unique_ptr<RunContext> run;
+  try {
+    run = std::make_unique<RunContext>(state);
+  } catch (const std::bad_alloc &) {
+    return -2;
+  }
+  state.abort = false;
+  if (run->overwrite_mode < 10 || run->overwrite_mode > 12) run->overwrite_mode = 10;
+  try {
+    try {
+      PatternLists lists = build_pattern_lists(state);
+      run_job(*run, lists);
+    } catch (const std::bad_alloc &) {
+      run->sender.error(error_out_of_memory, "");
+    }
+  } catch (const common::FatalError &) {
+    // Errors 4, 50 and 255 end the run here; the run's destructor closes the
+    // archive and deletes a partly written output file.
+  }
+  int32_t result = run->to_memory() ? static_cast<int32_t>(run->memory_used) : run->processed;
+  run.reset();
+  reset_options(state);
+  return result;
+}
+
+}  // namespace untorvik32
+
+extern "C" UNTORVIK_API int32_t UNTORVIK_CALL Untorvik(void) {
+  try {
+    return untorvik32::run_untorvik(untorvik_state());
+  } catch (...) {
+    // Nothing may cross the C API; a failure outside the run's own handling
+    // is reported as out of memory.
+    untorvik_state().last_error = untorvik32::error_out_of_memory;
+    reset_options(untorvik_state());
+    return 0;
+  }
+}
+
+extern "C" UNTORVIK_API int32_t UNTORVIK_CALL Untorvik_InMemory(const void *source, uint32_t source_size,
+                                                               void *target, uint32_t target_capacity) {
+  Untorvik_Initialise();
+  if (!Untorvik_FromMemory(source, source_size)) return 0;
+  if (!Untorvik_ToMemory(target, target_capacity)) return 0;
+  return Untorvik();
+}
