@@ -1,0 +1,215 @@
+// The library set-up run before every operation (PrepareLibraries) and the one
+// callback both libraries call: status texts, listing rows, disk prompts,
+// error and warning boxes, and the overwrite question.
+#include <chrono>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "app/frm_main.h"
+#include "app/listing_format.h"
+#include "app/message_table.h"
+#include "system/library_binding.h"
+
+namespace quenza {
+
+namespace {
+
+constexpr int32_t true_flag = -1;
+constexpr int32_t false_flag = 0;
+// The callback works on a copy of at most this many characters.
+constexpr size_t working_buffer_size = 2049;
+// Window events are let through at most this often during a library run, so
+// that a long listing repaints without spending its time repainting.
+constexpr auto event_interval = std::chrono::milliseconds(40);
+
+enum : int32_t {
+  kind_entry_progress = 12,
+  kind_extract_progress = 14,
+  kind_entry_deleting = 18,
+  kind_disk_change = 20,
+  kind_entry_listed = 21,
+  kind_error_report = 22,
+  kind_warning_report = 23,
+  kind_overwrite_prompt = 24,
+};
+
+enum : int16_t { reply_continue = 0, reply_replace = 0, reply_keep = 2 };
+
+// The host directory a drive letter stands for, and whether it is removable,
+// as the libraries' drive table (TORVIK_DRIVES) says.
+struct DriveEntry {
+  char letter;
+  std::string root;
+  bool removable;
+};
+
+std::vector<DriveEntry> drive_table() {
+  std::vector<DriveEntry> drives{{'C', "", false}};
+  const char *setting = std::getenv("TORVIK_DRIVES");
+  std::string text = setting != nullptr ? setting : "";
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(';', start);
+    std::string entry = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    start = end == std::string::npos ? text.size() + 1 : end + 1;
+    if (entry.size() < 3 || entry[1] != '=') continue;
+    char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(entry[0])));
+    if (letter < 'A' || letter > 'Z') continue;
+    std::string root = entry.substr(2);
+    bool removable = false;
+    size_t comma = root.find(',');
+    if (comma != std::string::npos) {
+      removable = root.substr(comma + 1) == "removable";
+      root.erase(comma);
+    }
+    while (!root.empty() && root.back() == '/') root.pop_back();
+    std::erase_if(drives, [letter](const DriveEntry &drive) { return drive.letter == letter; });
+    drives.push_back({letter, root, removable});
+  }
+  return drives;
+}
+
+}  // namespace
+
+bool on_removable_drive(const std::string &path) {
+  std::vector<DriveEntry> drives = drive_table();
+  // A path in the libraries' own form names its drive by letter.
+  if (path.size() >= 2 && path[1] == ':') {
+    char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+    for (const DriveEntry &drive : drives)
+      if (drive.letter == letter) return drive.removable;
+    return false;
+  }
+  // A host path belongs to the drive whose directory is its longest prefix.
+  const DriveEntry *best = nullptr;
+  for (const DriveEntry &drive : drives) {
+    bool inside = path.compare(0, drive.root.size(), drive.root) == 0 &&
+                  (path.size() == drive.root.size() || path[drive.root.size()] == '/');
+    if (inside && (best == nullptr || drive.root.size() > best->root.size())) best = &drive;
+  }
+  return best != nullptr && best->removable;
+}
+
+void FrmMain::PrepareLibraries() {
+  void *window = toolkit_.window_handle();
+  bound::Torvik_Initialise();
+  bound::Torvik_SetParentWindowHandle(window);
+  bound::Torvik_InstallCallback(&LibraryCallback);
+  bound::Torvik_ArchiveName(CurrentArchive.c_str());
+  // Spanning only where the library accepts it: on a removable drive. Delete
+  // files switches it off again, since the library refuses both together.
+  if (!CurrentArchive.empty() && on_removable_drive(CurrentArchive)) bound::Torvik_Span(true_flag);
+  for (int item = 1; item <= 4; ++item)
+    if (toolkit_.checked("compression(" + std::to_string(item) + ")"))
+      bound::Torvik_SetCompressionLevel(item - 1);
+  bound::Torvik_Recurse(false_flag);
+  if (toolkit_.checked("includesub")) bound::Torvik_Recurse(true_flag);
+  bound::Untorvik_Initialise();
+  bound::Untorvik_SetParentWindowHandle(window);
+  bound::Untorvik_InstallCallback(&LibraryCallback);
+  bound::Untorvik_RestoreStructure(true_flag);
+  if (!toolkit_.checked("dirstruct")) bound::Untorvik_RestoreStructure(false_flag);
+  bound::Untorvik_Overwrite(10);
+  bound::Untorvik_ArchiveName(CurrentArchive.c_str());
+  SuppressErrors = false;
+}
+
+int16_t FrmMain::library_callback(int32_t library, int32_t kind, const char *text) {
+  if (SuppressErrors && (kind == kind_error_report || kind == kind_warning_report)) return reply_continue;
+  std::string message = text != nullptr ? std::string(text, strnlen(text, working_buffer_size - 1)) : "";
+
+  int16_t reply = reply_continue;
+  switch (kind) {
+    case kind_entry_progress:
+      toolkit_.set_status_text("Zipping " + GetField(message, '|', 2) + ", " + GetField(message, '|', 5) +
+                               "% done.");
+      break;
+    case kind_extract_progress:
+      toolkit_.set_status_text("Unzipping " + GetField(message, '|', 2) + ", " + GetField(message, '|', 5) +
+                               "% done.");
+      break;
+    case kind_entry_deleting:
+      toolkit_.set_status_text("Deleting " + GetField(message, '|', 1));
+      break;
+    case kind_disk_change:
+      show_disk_prompt(library, GetField(message, '|', 2));
+      break;
+    case kind_entry_listed:
+      toolkit_.set_status_text("Processing " + GetField(message, '|', 2) + "\\" + GetField(message, '|', 3) +
+                               "...");
+      toolkit_.grid().add_item(listing_row(message));
+      break;
+    case kind_error_report:
+    case kind_warning_report:
+      show_report_box(library, kind, message);
+      break;
+    case kind_overwrite_prompt:
+      reply = show_overwrite_prompt(library, message);
+      break;
+    default:
+      break;
+  }
+
+  // The decompression library's runs keep the window painted: waiting
+  // window events run between its messages.
+  if (library == 1) {
+    static auto last_events = std::chrono::steady_clock::time_point{};
+    auto now = std::chrono::steady_clock::now();
+    if (now - last_events >= event_interval) {
+      last_events = now;
+      toolkit_.process_events();
+    }
+  }
+  return reply;
+}
+
+void FrmMain::show_disk_prompt(int32_t library, const std::string &disk) {
+  if (library == 0) {
+    toolkit_.message_box({"Disk full!\nPlease remove disk " + disk + ", put in a new disk, and click on 'OK'",
+                          "Quenza - DISK FULL", BoxIcon::information, BoxButtons::ok});
+  } else if (library == 1 && disk != "0") {
+    toolkit_.message_box({"Please insert disk " + disk + " of the spanned disk set and click on 'OK'",
+                          "Quenza - INSERT DISK", BoxIcon::information, BoxButtons::ok});
+  } else if (library == 1) {
+    toolkit_.message_box({"The disk that you inserted is part of a spanned ZIP file.\nPlease insert the last "
+                          "disk of the set and click on 'OK'",
+                          "Quenza - INSERT DISK", BoxIcon::information, BoxButtons::ok});
+  }
+}
+
+void FrmMain::show_report_box(int32_t library, int32_t kind, const std::string &message) {
+  bool warning = kind == kind_warning_report;
+  std::string code = GetField(message, '|', 3);
+  std::string explanation;
+  int number = 0;
+  auto [end, error] = std::from_chars(code.data(), code.data() + code.size(), number);
+  if (error == std::errc() && end == code.data() + code.size() && (library == 0 || library == 1))
+    explanation = MessageText(message_identifier(library, warning, number));
+  if (explanation.empty()) explanation = missing_message_text;
+
+  std::string text = (warning ? "Warning in processing " : "Error in processing ") + GetField(message, '|', 2) +
+                     " in zip file " + GetField(message, '|', 1) + "!!\n\nMore info:\n\n" + explanation + " (" +
+                     code + ")";
+  toolkit_.message_box({text, warning ? "WARNING!" : "ERROR!", BoxIcon::stop, BoxButtons::ok});
+}
+
+int16_t FrmMain::show_overwrite_prompt(int32_t library, const std::string &message) {
+  std::string text;
+  if (library == 0)
+    text = "A file with the same name exists in the ZIP file. Do you want to replace it?";
+  else if (library == 1)
+    text = "A file with the same name exists in the destination folder. Do you want to replace it?";
+  else
+    return reply_continue;
+  text += "\n\nOld File: " + GetField(message, '|', 2) + ", " + GetField(message, '|', 3) + " bytes, " +
+          GetField(message, '|', 4) + "\nNew File: " + GetField(message, '|', 5) + ", " +
+          GetField(message, '|', 6) + " bytes, " + GetField(message, '|', 7);
+  BoxAnswer answer = toolkit_.message_box({text, "Quenza - OVERWRITE?", BoxIcon::none, BoxButtons::yes_no});
+  return answer == BoxAnswer::yes ? reply_replace : reply_keep;
+}
+
+}  // namespace quenza
