@@ -34,4 +34,9 @@ inline bool name_before(std::string_view a, std::string_view b) {
 // An absolute host path with `.`, `..` and repeated '/' resolved ("/" at least).
 std::string normalise_host(std::string_view path);
 
+// The entry of the host directory `directory` ("" for "/") whose name equals
+// `name` but for letter case; the first in byte order when several do; empty
+// when none.
+std::string find_name_ignoring_case(const std::string &directory, const std::string &name);
+
 }  // namespace platform::host_names

@@ -80,7 +80,13 @@ Status LoadedLibrary::load(std::string_view file_name) {
   for (const std::string &directory : {own_module_directory(), program_directory()}) {
     if (directory.empty()) continue;
     for (const auto &name : names) {
+      // Library names are not case-sensitive on the original platform.
       std::string path = directory + "/" + name;
+      if (!is_regular_file(path)) {
+        std::string other = host_names::find_name_ignoring_case(directory, name);
+        if (other.empty()) continue;
+        path = directory + "/" + other;
+      }
       if (is_regular_file(path) && (handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))) return Status::ok;
     }
   }

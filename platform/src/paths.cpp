@@ -112,23 +112,6 @@ std::string host_working_directory() {
   return buffer;
 }
 
-// The existing entry of `directory` whose name equals `name` but for letter
-// case; the first in byte order when several do; empty when none.
-std::string find_name_ignoring_case(const std::string &directory, const std::string &name) {
-  DIR *dir = opendir(directory.empty() ? "/" : directory.c_str());
-  if (!dir) return {};
-  std::string best;
-  while (dirent *entry = readdir(dir)) {
-    std::string_view candidate = entry->d_name;
-    if (candidate == "." || candidate == "..") continue;
-    if (host_names::equal_ignoring_case(candidate, name) && (best.empty() || candidate < best)) {
-      best = std::string(candidate);
-    }
-  }
-  closedir(dir);
-  return best;
-}
-
 }  // namespace
 
 namespace host_names {
@@ -153,6 +136,21 @@ std::string normalise_host(std::string_view path) {
   std::string result;
   for (const auto &part : parts) result += "/" + part;
   return result.empty() ? "/" : result;
+}
+
+std::string find_name_ignoring_case(const std::string &directory, const std::string &name) {
+  DIR *dir = opendir(directory.empty() ? "/" : directory.c_str());
+  if (!dir) return {};
+  std::string best;
+  while (dirent *entry = readdir(dir)) {
+    std::string_view candidate = entry->d_name;
+    if (candidate == "." || candidate == "..") continue;
+    if (host_names::equal_ignoring_case(candidate, name) && (best.empty() || candidate < best)) {
+      best = std::string(candidate);
+    }
+  }
+  closedir(dir);
+  return best;
 }
 
 }  // namespace host_names
@@ -264,14 +262,23 @@ std::optional<std::string> to_host_path(std::string_view library_path) {
   auto mapping = drive((*full)[0]);
   if (!mapping) return std::nullopt;
 
+  std::vector<std::string> parts = split_components(std::string_view(*full).substr(3));
   std::string host = mapping->host_root;  // "" stands for "/"
+  // The common case: the exact name exists, so no component needs a look-up.
+  std::string exact = host;
+  for (const auto &part : parts) exact += "/" + part;
+  struct stat exact_info;
+  if (!parts.empty() && lstat(exact.c_str(), &exact_info) == 0) {
+    if (full->back() == '\\') exact += '/';
+    return exact;
+  }
   bool existing = true;  // all components so far exist, so the next may be looked up
-  for (const auto &part : split_components(std::string_view(*full).substr(3))) {
+  for (const auto &part : parts) {
     std::string candidate = host + "/" + part;
     if (existing) {
       struct stat info;
       if (lstat(candidate.c_str(), &info) != 0) {
-        std::string other = find_name_ignoring_case(host, part);
+        std::string other = host_names::find_name_ignoring_case(host, part);
         if (other.empty()) {
           existing = false;
         } else {

@@ -20,10 +20,12 @@ namespace {
 
 // The next number to try: seeded once per process so that parallel
 // processes start far apart, then advanced on every try.
-uint32_t take_number() {
+std::atomic<uint32_t> &next_number() {
   static std::atomic<uint32_t> next{(static_cast<uint32_t>(getpid()) * 2654435761u) ^ tick_count()};
-  return next.fetch_add(1) & 0xFFFFu;
+  return next;
 }
+
+uint32_t take_number() { return next_number().fetch_add(1) & 0xFFFFu; }
 
 }  // namespace
 
@@ -64,5 +66,7 @@ Status make_temp_file_name(std::string_view directory, std::string_view prefix, 
   }
   return Status::already_exists;
 }
+
+void set_temp_number_start(uint32_t number) { next_number().store(number); }
 
 }  // namespace platform

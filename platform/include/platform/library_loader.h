@@ -31,16 +31,17 @@ class LoadedLibrary {
 
   // Loads a library by file name. A name with a separator is a library path;
   // a bare name such as `torsfx32.dll` is tried as given and as
-  // `libtorsfx32.so` / `torsfx32.so`, first in the directory of the module
-  // holding this code, then in the program's directory, then on the loader's
-  // search path. not_found when no candidate loads.
+  // `libtorsfx32.so` / `torsfx32.so` (letter case ignored), first in the
+  // directory of the module holding this code, then in the program's
+  // directory, then on the loader's search path. not_found when no candidate
+  // loads.
   Status load(std::string_view file_name);
 
   bool is_loaded() const { return handle_ != nullptr; }
 
   // Finds a resource through the library's lookup function. not_found when the
-  // library has no lookup function or no such resource; `bytes` and `size`
-  // are left unchanged then.
+  // library has no lookup function or no such resource, not_open when no
+  // library is loaded; `bytes` and `size` are left unchanged then.
   Status find_resource(std::string_view name, std::string_view type, const void *&bytes,
                        uint32_t &size) const;
 
