@@ -1,0 +1,391 @@
+// Inflate on small hand-built streams: every result code with the smallest
+// stream that causes it, the accepted edge cases of the code sets, and the
+// invalid distances and codes that must end an entry instead of reading junk.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "inflate_test_support.h"
+
+namespace {
+
+using inflate_test::BitWriter;
+using inflate_test::Bytes;
+using inflate_test::DynamicCodes;
+using inflate_test::run_inflate;
+using inflate_test::write_dynamic_header;
+
+// A complete literal/length set of 286 codes: 'a' 1 bit, 'b' 2 bits, the end
+// code and lengths 3, 4 and 258 (symbols 257, 258, 285) 4 bits each.
+std::vector<std::uint8_t> small_litlen() {
+  std::vector<std::uint8_t> lengths(286, 0);
+  lengths['a'] = 1;
+  lengths['b'] = 2;
+  lengths[256] = 4;
+  lengths[257] = 4;
+  lengths[258] = 4;
+  lengths[285] = 4;
+  return lengths;
+}
+
+// A complete set of all 288 codes, 286 and 287 among them.
+std::vector<std::uint8_t> all_litlen() {
+  std::vector<std::uint8_t> lengths(288, 0);
+  lengths['a'] = 1;
+  lengths['b'] = 2;
+  lengths[256] = 4;
+  lengths[257] = 4;
+  lengths[258] = 5;
+  lengths[285] = 5;
+  lengths[286] = 5;
+  lengths[287] = 5;
+  return lengths;
+}
+
+struct StreamCase {
+  std::string name;
+  std::function<Bytes()> build;
+  std::int16_t result;
+  std::string output;  // checked when the result is 0
+  bool cut_short = false;  // the data ends inside the stream: bytes added after it would change it
+};
+
+std::ostream &operator<<(std::ostream &os, const StreamCase &c) { return os << c.name; }
+
+Bytes fixed_stream(const std::function<void(BitWriter &)> &body) {
+  BitWriter w;
+  w.bits(1, 1).bits(1, 2);
+  body(w);
+  return w.finish();
+}
+
+Bytes dynamic_stream(const std::vector<std::uint8_t> &litlen, const std::vector<std::uint8_t> &distance,
+                     const std::function<void(BitWriter &, const DynamicCodes &)> &body) {
+  BitWriter w;
+  write_dynamic_header(w, true, litlen, distance);
+  DynamicCodes codes(litlen, distance);
+  body(w, codes);
+  return w.finish();
+}
+
+const std::vector<StreamCase> &stream_cases() {
+  static const std::vector<StreamCase> cases = {
+      {"EmptyInputIsData", [] { return Bytes{}; }, 1, "", true},
+      {"BlockTypeThree", [] { return BitWriter().bits(1, 1).bits(3, 2).finish(); }, 2, ""},
+      {"StoredLengthWithoutComplement",
+       [] {
+         BitWriter w;
+         w.bits(1, 1).bits(0, 2).align().bits(3, 16).bits(0x0000, 16).byte('x').byte('y').byte('z');
+         return w.finish();
+       },
+       1, ""},
+      {"StoredBlockCopiesBytes",
+       [] {
+         BitWriter w;
+         w.bits(0, 1).bits(0, 2).align().bits(2, 16).bits(0xFFFD, 16).byte('h').byte('i');
+         w.bits(1, 1).bits(0, 2).align().bits(0, 16).bits(0xFFFF, 16);
+         return w.finish();
+       },
+       0, "hi"},
+      {"StoredBlockCutShort",
+       [] {
+         BitWriter w;
+         w.bits(1, 1).bits(0, 2).align().bits(10, 16).bits(0xFFF5, 16).byte('x');
+         return w.finish();
+       },
+       1, "", true},
+      {"StoredHeaderCutShort", [] { return BitWriter().bits(1, 1).bits(0, 2).align().bits(10, 16).finish(); }, 1, "", true},
+      {"FixedLiteralsAndEnd",
+       [] {
+         return fixed_stream([](BitWriter &w) { w.fixed_symbol('o').fixed_symbol('k').fixed_symbol(256); });
+       },
+       0, "ok"},
+      {"FixedLengthCode286IsInvalid",
+       [] { return fixed_stream([](BitWriter &w) { w.fixed_symbol('a').fixed_symbol(286).bits(0, 16); }); }, 1, ""},
+      {"FixedLengthCode287IsInvalid",
+       [] { return fixed_stream([](BitWriter &w) { w.fixed_symbol('a').fixed_symbol(287).bits(0, 16); }); }, 1, ""},
+      {"FixedDistanceCode30IsInvalid",
+       [] {
+         return fixed_stream([](BitWriter &w) { w.fixed_symbol('a').fixed_symbol(257).code(30, 5).bits(0, 16); });
+       },
+       1, ""},
+      {"FixedDistanceCode31IsInvalid",
+       [] {
+         return fixed_stream([](BitWriter &w) { w.fixed_symbol('a').fixed_symbol(257).code(31, 5).bits(0, 16); });
+       },
+       1, ""},
+      {"MatchBeforeAnyOutputIsInvalid",
+       [] { return fixed_stream([](BitWriter &w) { w.fixed_symbol(257).code(0, 5).fixed_symbol(256); }); }, 1, ""},
+      {"DistanceBeforeEntryStartIsInvalid",
+       [] {
+         // 'a' 'b' then length 3 at distance 3 (code 2): one byte before the entry.
+         return fixed_stream(
+             [](BitWriter &w) { w.fixed_symbol('a').fixed_symbol('b').fixed_symbol(257).code(2, 5).fixed_symbol(256); });
+       },
+       1, ""},
+      {"DistanceToEntryStartIsValid",
+       [] {
+         return fixed_stream(
+             [](BitWriter &w) { w.fixed_symbol('a').fixed_symbol('b').fixed_symbol(257).code(1, 5).fixed_symbol(256); });
+       },
+       0, "ababa"},
+      {"Length258AtDistance1RepeatsTheByte",
+       [] {
+         return fixed_stream(
+             [](BitWriter &w) { w.fixed_symbol('q').fixed_symbol(285).code(0, 5).fixed_symbol(256); });
+       },
+       0, std::string(259, 'q')},
+      {"FixedBlockCutShort", [] { return fixed_stream([](BitWriter &w) { w.fixed_symbol('a').bits(1, 3); }); }, 1, "", true},
+      {"DynamicBlockDecodes",
+       [] {
+         std::vector<std::uint8_t> distance = {1, 1};
+         return dynamic_stream(small_litlen(), distance, [](BitWriter &w, const DynamicCodes &c) {
+           c.symbol(w, 'a');
+           c.symbol(w, 'b');
+           c.symbol(w, 257);  // length 3
+           c.distance(w, 1);  // distance 2
+           c.symbol(w, 256);
+         });
+       },
+       0, "ababa"},
+      {"IncompleteLiteralLengthSet",
+       [] {
+         auto litlen = small_litlen();
+         litlen[285] = 0;
+         return dynamic_stream(litlen, {1, 1}, [](BitWriter &w, const DynamicCodes &c) { c.symbol(w, 256); });
+       },
+       1, ""},
+      {"OverSubscribedLiteralLengthSet",
+       [] {
+         auto litlen = small_litlen();
+         litlen['c'] = 1;
+         return dynamic_stream(litlen, {1, 1}, [](BitWriter &w, const DynamicCodes &) { w.bits(0, 16); });
+       },
+       2, ""},
+      {"EmptyLiteralLengthSet",
+       [] {
+         return dynamic_stream(std::vector<std::uint8_t>(257, 0), {1, 1},
+                               [](BitWriter &w, const DynamicCodes &) { w.bits(0, 16); });
+       },
+       1, ""},
+      {"EmptyLiteralLengthSetWithOverSubscribedDistances",
+       [] {
+         return dynamic_stream(std::vector<std::uint8_t>(257, 0), {1, 1, 1},
+                               [](BitWriter &w, const DynamicCodes &) { w.bits(0, 16); });
+       },
+       2, ""},
+      {"LoneEndOfBlockCodeOfOneBit",
+       [] {
+         std::vector<std::uint8_t> litlen(257, 0);
+         litlen[256] = 1;
+         return dynamic_stream(litlen, {0}, [](BitWriter &w, const DynamicCodes &c) { c.symbol(w, 256); });
+       },
+       0, ""},
+      {"UnusedHalfOfOneBitSetIsInvalid",
+       [] {
+         std::vector<std::uint8_t> litlen(257, 0);
+         litlen[256] = 1;
+         return dynamic_stream(litlen, {0}, [](BitWriter &w, const DynamicCodes &) { w.code(1, 1).bits(0, 8); });
+       },
+       1, ""},
+      {"OverSubscribedDistanceSet",
+       [] {
+         return dynamic_stream(small_litlen(), {1, 1, 1}, [](BitWriter &w, const DynamicCodes &c) {
+           c.symbol(w, 'a');
+           c.symbol(w, 256);
+         });
+       },
+       2, ""},
+      {"EmptyDistanceSetWithLiteralsOnly",
+       [] {
+         return dynamic_stream(small_litlen(), {0}, [](BitWriter &w, const DynamicCodes &c) {
+           c.symbol(w, 'b');
+           c.symbol(w, 'a');
+           c.symbol(w, 256);
+         });
+       },
+       0, "ba"},
+      {"MatchWithEmptyDistanceSet",
+       [] {
+         return dynamic_stream(small_litlen(), {0}, [](BitWriter &w, const DynamicCodes &c) {
+           c.symbol(w, 'a');
+           c.symbol(w, 257);
+           w.bits(0, 16);
+         });
+       },
+       1, ""},
+      {"SingleDistanceCodeIsAccepted",
+       [] {
+         std::vector<std::uint8_t> distance(1, 1);  // distance 1 only, one code of one bit
+         return dynamic_stream(small_litlen(), distance, [](BitWriter &w, const DynamicCodes &c) {
+           c.symbol(w, 'b');
+           c.symbol(w, 257);
+           c.distance(w, 0);
+           c.symbol(w, 256);
+         });
+       },
+       0, "bbbb"},
+      {"IncompleteDistanceSetWithLongerCodes",
+       [] {
+         std::vector<std::uint8_t> distance = {2, 2, 2};
+         return dynamic_stream(small_litlen(), distance, [](BitWriter &w, const DynamicCodes &c) {
+           c.symbol(w, 'a');
+           c.symbol(w, 'b');
+           c.symbol(w, 257);
+           c.distance(w, 1);
+           c.symbol(w, 256);
+         });
+       },
+       0, "ababa"},
+      {"UnusedCodeOfIncompleteDistanceSet",
+       [] {
+         std::vector<std::uint8_t> distance = {2, 2, 2};
+         return dynamic_stream(small_litlen(), distance, [](BitWriter &w, const DynamicCodes &c) {
+           c.symbol(w, 'a');
+           c.symbol(w, 257);
+           w.code(3, 2).bits(0, 16);
+         });
+       },
+       1, ""},
+      {"AllLengthAndDistanceCodesDeclared",
+       [] {
+         const auto litlen = all_litlen();
+         std::vector<std::uint8_t> distance(32, 5);
+         return dynamic_stream(litlen, distance, [](BitWriter &w, const DynamicCodes &c) {
+           c.symbol(w, 'a');
+           c.symbol(w, 257);
+           c.distance(w, 0);
+           c.symbol(w, 256);
+         });
+       },
+       0, "aaaa"},
+      {"LengthCode286Used",
+       [] {
+         const auto litlen = all_litlen();
+         return dynamic_stream(litlen, std::vector<std::uint8_t>(32, 5), [](BitWriter &w, const DynamicCodes &c) {
+           c.symbol(w, 'a');
+           c.symbol(w, 286);
+           w.bits(0, 16);
+         });
+       },
+       1, ""},
+      {"DistanceCode30Used",
+       [] {
+         const auto litlen = all_litlen();
+         return dynamic_stream(litlen, std::vector<std::uint8_t>(32, 5), [](BitWriter &w, const DynamicCodes &c) {
+           c.symbol(w, 'a');
+           c.symbol(w, 257);
+           c.distance(w, 30);
+           w.bits(0, 16);
+         });
+       },
+       1, ""},
+      {"DistanceCode31Used",
+       [] {
+         const auto litlen = all_litlen();
+         return dynamic_stream(litlen, std::vector<std::uint8_t>(32, 5), [](BitWriter &w, const DynamicCodes &c) {
+           c.symbol(w, 'a');
+           c.symbol(w, 257);
+           c.distance(w, 31);
+           w.bits(0, 16);
+         });
+       },
+       1, ""},
+      {"CodeLengthSetOverSubscribed",
+       [] {
+         BitWriter w;
+         w.bits(1, 1).bits(2, 2).bits(0, 5).bits(0, 5).bits(0, 4);
+         w.bits(1, 3).bits(1, 3).bits(1, 3).bits(0, 3);  // 16, 17, 18 one bit each
+         w.bits(0, 16);
+         return w.finish();
+       },
+       2, ""},
+      {"CodeLengthSetIncomplete",
+       [] {
+         BitWriter w;
+         w.bits(1, 1).bits(2, 2).bits(0, 5).bits(0, 5).bits(0, 4);
+         w.bits(2, 3).bits(2, 3).bits(2, 3).bits(0, 3);  // three codes of two bits
+         w.bits(0, 16);
+         return w.finish();
+       },
+       1, ""},
+      {"CodeLengthSetEmpty",
+       [] {
+         BitWriter w;
+         w.bits(1, 1).bits(2, 2).bits(0, 5).bits(0, 5).bits(0, 4).bits(0, 12);
+         w.bits(0, 16);
+         return w.finish();
+       },
+       1, ""},
+      {"CodeLengthRunPastTheEnd",
+       [] {
+         // 258 lengths wanted: two runs of 138 zeros overrun them.
+         BitWriter w;
+         w.bits(1, 1).bits(2, 2).bits(0, 5).bits(0, 5).bits(0, 4);
+         w.bits(0, 3).bits(0, 3).bits(1, 3).bits(1, 3);  // 16: 0, 17: 0, 18: 1 bit, 0: 1 bit
+         w.code(1, 1).bits(127, 7).code(1, 1).bits(127, 7);
+         w.bits(0, 16);
+         return w.finish();
+       },
+       1, ""},
+      {"RepeatAtStartRepeatsZero",
+       [] {
+         // The first code-length symbol is 16: it repeats a length of 0.
+         const auto litlen = small_litlen();
+         BitWriter w;
+         w.bits(1, 1).bits(2, 2).bits(static_cast<std::uint32_t>(litlen.size() - 257), 5).bits(0, 5).bits(19 - 4, 4);
+         static const unsigned order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+         std::vector<std::uint8_t> pre(19, 0);
+         for (unsigned s = 1; s < 16; ++s) pre[s] = 4;
+         pre[0] = pre[16] = 5;
+         for (unsigned symbol : order) w.bits(pre[symbol], 3);
+         const auto pre_codes = inflate_test::canonical_codes(pre);
+         w.code(pre_codes[16], 5).bits(0, 2);  // lengths 0, 1, 2: zero
+         for (std::size_t s = 3; s < litlen.size(); ++s) w.code(pre_codes[litlen[s]], pre[litlen[s]]);
+         w.code(pre_codes[1], 4);  // distance: one code of one bit
+         const DynamicCodes c(litlen, {1});
+         c.symbol(w, 'b');
+         c.symbol(w, 256);
+         return w.finish();
+       },
+       0, "b"},
+  };
+  return cases;
+}
+
+class InflateStream : public ::testing::TestWithParam<StreamCase> {};
+
+TEST_P(InflateStream, GivesTheExpectedResultAndBytes) {
+  const Bytes stream = GetParam().build();
+  // Whole, and one byte per span (the careful path at every step).
+  for (std::size_t span : {std::size_t{65536}, std::size_t{1}}) {
+    const auto run = run_inflate(stream, span);
+    EXPECT_EQ(run.result, GetParam().result) << "span " << span;
+    if (GetParam().result == 0) {
+      EXPECT_EQ(std::string(run.data.begin(), run.data.end()), GetParam().output) << "span " << span;
+      EXPECT_EQ(run.consumed, stream.size()) << "span " << span;
+    } else {
+      EXPECT_TRUE(run.data.empty()) << "span " << span;
+    }
+  }
+}
+
+// The same streams with plenty of input behind them, so the wide loop decodes.
+TEST_P(InflateStream, GivesTheSameResultWithTrailingBytes) {
+  if (GetParam().cut_short) GTEST_SKIP() << "bytes added would complete the stream";
+  Bytes stream = GetParam().build();
+  const std::size_t size = stream.size();
+  stream.resize(size + 64, 0xA5);
+  const auto run = run_inflate(stream);
+  EXPECT_EQ(run.result, GetParam().result);
+  if (GetParam().result == 0) {
+    EXPECT_EQ(std::string(run.data.begin(), run.data.end()), GetParam().output);
+    EXPECT_EQ(run.consumed, size);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Crafted, InflateStream, ::testing::ValuesIn(stream_cases()),
+                         [](const auto &info) { return info.param.name; });
+
+}  // namespace
