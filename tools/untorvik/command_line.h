@@ -1,0 +1,36 @@
+// The untorvik command line: what to do (list, test, extract), the options
+// that map onto the library's setters, the archive and the patterns.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace untorvik_cli {
+
+enum class Job { list, test, extract };
+
+struct CommandLine {
+  Job job = Job::extract;
+  std::string archive;
+  std::vector<std::string> patterns;       // joined with "|" as the include text
+  std::vector<std::string> exclusions;     // joined with "|" as the exclude text
+  std::string destination;                 // -d
+  std::string include_list, exclude_list;  // -i, -e
+  std::string printer;                     // -p
+  bool restore_structure = false;          // -r
+  bool freshen = false, update = false;    // -f, -u
+  int overwrite = 10;                      // -o 11, -n 12, else 10 (ask)
+  std::optional<int> restore_attributes;   // -A MASK
+  bool show_comment = false;               // -c
+  bool quiet = false;                      // -q
+  bool help = false;
+};
+
+// Parses argv; nullopt with `error` set when the line is not understood.
+std::optional<CommandLine> parse_command_line(int argc, char **argv, std::string &error);
+
+// The --help text.
+const char *usage_text();
+
+}  // namespace untorvik_cli

@@ -1,0 +1,139 @@
+// The untorvik command's view of a run: listed entries as a table, a progress
+// line on a terminal, finished entries, explained errors and warnings, and the
+// overwrite question on a terminal.
+#include "console_reporter.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "message_texts.h"
+
+namespace untorvik_cli {
+namespace {
+
+std::vector<std::string> split_fields(const std::string &text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t end = text.find('|', start);
+    if (end == std::string::npos) {
+      out.push_back(text.substr(start));
+      return out;
+    }
+    out.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
+std::string shown_path(const std::string &library_path) {
+  std::string path = library_path;
+  if (path.size() >= 3 && (path[0] == 'C' || path[0] == 'c') && path[1] == ':' && path[2] == '\\')
+    path.erase(0, 2);
+  for (char &c : path)
+    if (c == '\\') c = '/';
+  return path;
+}
+
+int16_t ConsoleReporter::callback(int32_t, int32_t kind, const char *text, intptr_t user) {
+  return reinterpret_cast<ConsoleReporter *>(user)->handle(kind, text ? text : "");
+}
+
+void ConsoleReporter::clear_progress() {
+  if (!progress_shown_) return;
+  std::fprintf(stderr, "\r\033[K");
+  progress_shown_ = false;
+}
+
+int16_t ConsoleReporter::ask_overwrite(const std::string &path) {
+  if (overwrite_all_ >= 0) return static_cast<int16_t>(overwrite_all_);
+  if (!settings_.can_ask) return 2;
+  clear_progress();
+  while (true) {
+    std::fprintf(stderr, "replace %s? [y]es, [n]o, [A]ll, [N]one: ", path.c_str());
+    std::fflush(stderr);
+    std::string answer;
+    if (!std::getline(std::cin, answer)) return 2;
+    if (answer == "y") return 0;
+    if (answer == "n") return 2;
+    if (answer == "A") return static_cast<int16_t>(overwrite_all_ = 1);
+    if (answer == "N") return static_cast<int16_t>(overwrite_all_ = 3);
+  }
+}
+
+int16_t ConsoleReporter::handle(int kind, const std::string &text) {
+  auto f = split_fields(text);
+  switch (kind) {
+    case 11: {  // archive comment: path|count|text
+      if (!(settings_.show_comment || settings_.listing) || f.size() < 3) break;
+      std::size_t at = f[0].size() + 1 + f[1].size() + 1;
+      clear_progress();
+      std::printf("%s\n", text.substr(at).c_str());
+      break;
+    }
+    case 21: {  // listed entry
+      if (f.size() < 12) break;
+      if (listed_ == 0)
+        std::printf("%10s %10s %5s  %-10s %-8s  %s\n", "Size", "Packed", "Saved", "Date", "Time", "Name");
+      std::string name = f[1].empty() ? f[2] : (f[2].empty() ? f[1] : f[1] + "\\" + f[2]);
+      std::printf("%10s %10s %4s%%  %-10s %-8s  %s\n", f[3].c_str(), f[4].c_str(), f[5].c_str(), f[6].c_str(),
+                  f[7].c_str(), shown_path(name).c_str());
+      ++listed_;
+      listed_size_ += std::strtoull(f[3].c_str(), nullptr, 10);
+      listed_compressed_ += std::strtoull(f[4].c_str(), nullptr, 10);
+      break;
+    }
+    case 14:
+    case 16: {  // progress: archive|name|size|done|percent|...
+      if (!settings_.progress_line || settings_.quiet || f.size() < 5) break;
+      std::fprintf(stderr, "\r\033[K%s %s %3s%%", kind == 14 ? "extracting" : "testing", shown_path(f[1]).c_str(),
+                   f[4].c_str());
+      std::fflush(stderr);
+      progress_shown_ = true;
+      break;
+    }
+    case 15:
+    case 17: {
+      clear_progress();
+      if (!settings_.quiet && f.size() >= 2)
+        std::printf("%s %s\n", kind == 15 ? "extracted:" : "OK", shown_path(f[1]).c_str());
+      break;
+    }
+    case 20:
+      // Volumes of a spanned set cannot be changed from the command line.
+      return 255;
+    case 22:
+    case 23: {  // archive|detail|code
+      clear_progress();
+      int code = f.size() >= 3 ? std::atoi(f[2].c_str()) : 0;
+      bool warning = kind == 23;
+      std::string detail = f.size() >= 2 && !f[1].empty() ? f[1] : (f.empty() ? "" : f[0]);
+      std::fprintf(stderr, "untorvik: %s %d: %s%s%s\n", warning ? "warning" : "error", code,
+                   explain_code(code, warning).c_str(), detail.empty() ? "" : ": ",
+                   shown_path(detail).c_str());
+      break;
+    }
+    case 24:
+      if (f.size() >= 2) return ask_overwrite(shown_path(f[1]));
+      return 2;
+    default:
+      break;
+  }
+  return 0;
+}
+
+void ConsoleReporter::finish() {
+  clear_progress();
+  if (!settings_.listing || listed_ == 0) return;
+  long saved = listed_size_ ? static_cast<long>((listed_size_ - std::min(listed_size_, listed_compressed_)) * 100 /
+                                                listed_size_)
+                            : 0;
+  std::printf("%10llu %10llu %4ld%%  %lu entr%s\n", listed_size_, listed_compressed_, saved, listed_,
+              listed_ == 1 ? "y" : "ies");
+}
+
+}  // namespace untorvik_cli
