@@ -237,7 +237,12 @@ void CompressionRun::select_entries_for_delete_or_view() {
 void CompressionRun::select_files() {
   SelectionOptions options;
   options.save_structure = s_.save_structure;
-  options.save_relative_to = s_.save_relative_to;
+  // A relative or drive-less base is taken against the working folder, as
+  // every other path of the run is; stored names are compared with full paths.
+  if (!s_.save_relative_to.empty()) {
+    options.save_relative_to = platform::full_path(s_.save_relative_to).value_or(s_.save_relative_to);
+    if (options.save_relative_to.back() != '\\') options.save_relative_to += '\\';
+  }
   options.use_lfn = s_.use_lfn;
   options.include_read_only = s_.include_read_only;
   options.include_hidden = s_.include_hidden;

@@ -1,0 +1,210 @@
+// Parsing the torvik command line: short and long options, values either
+// attached ("--level=2") or as the next argument.
+#include "torvik_command_line.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace torvik_cli {
+namespace {
+
+std::optional<int> parse_number(const std::string &text, int low, int high) {
+  if (text.empty()) return std::nullopt;
+  char *end = nullptr;
+  long v = std::strtol(text.c_str(), &end, 10);
+  if (*end != '\0' || v < low || v > high) return std::nullopt;
+  return static_cast<int>(v);
+}
+
+std::optional<int> parse_filter(const std::string &text) {
+  if (text == "skip") return 0;
+  if (text == "any") return 1;
+  if (text == "only") return 255;
+  return std::nullopt;
+}
+
+}  // namespace
+
+const char *usage_text() {
+  return "Usage: torvik [options] ARCHIVE [FILE|PATTERN|FOLDER...]\n"
+         "Creates or updates the ZIP archive ARCHIVE with the named files. A folder\n"
+         "stands for everything below it. Patterns use * and ?; \"+\" and \"-\" as a\n"
+         "pattern switch recursion on or off for the pattern that follows.\n"
+         "\n"
+         "  -0 .. -3               compression level (0 store, 1 fast, 2 normal, 3 maximum)\n"
+         "  -r, --recurse          descend into subfolders for every pattern\n"
+         "  -i, --include-list F   read more patterns from F (one a line, ';' comments)\n"
+         "  -x, --exclude PAT      leave out names matching PAT (repeatable)\n"
+         "  -X, --exclude-list F   read exclude patterns from F\n"
+         "  -d, --delete           delete the matching entries from the archive\n"
+         "  -f, --freshen          replace only entries whose file is newer\n"
+         "  -u, --update           add new files, replace entries whose file is newer\n"
+         "  -m, --move             delete the source files after a successful run\n"
+         "  -l, --list             list the archive's matching entries\n"
+         "  -z, --comment TEXT     set the archive comment\n"
+         "      --delete-comment   remove the archive comment\n"
+         "  -s, --structure N      stored paths: 0 names only, 1 relative, 2 full (default)\n"
+         "  -R, --relative-to DIR  with -s 1, store paths relative to DIR\n"
+         "  -o, --overwrite MODE   existing entries: ask (default), always, never\n"
+         "      --newer DATE       only files from DATE (YYYY-MM-DD) on\n"
+         "      --older DATE       only files before DATE\n"
+         "      --hidden MODE      hidden files: skip (default), any, only\n"
+         "      --system MODE      system files: skip (default), any, only\n"
+         "      --read-only MODE   read-only files: any (default), skip, only\n"
+         "      --archive-bit MODE files with the archive attribute: any (default), skip, only\n"
+         "      --save-attributes MASK   attribute bits recorded (1 read-only, 2 hidden,\n"
+         "                               4 system, 32 archive; default 1)\n"
+         "      --clear-attributes MASK  attribute bits cleared on the files taken\n"
+         "      --archive-date N   archive time: 0 keep, 1 now (default), 2 oldest, 3 newest entry\n"
+         "      --store LIST       extensions stored uncompressed, e.g. \"|ZIP|JPG|\"\n"
+         "  -D, --empty-dirs       add an entry for every folder scanned\n"
+         "      --temp DIR         folder for the temporary archive\n"
+         "  -q, --quiet            no progress line\n"
+         "  -h, --help             this text\n"
+         "\n"
+         "Exit status: 0 on success (warnings are printed), otherwise the library's\n"
+         "error code (1 when it does not fit).\n";
+}
+
+std::optional<CommandLine> parse_command_line(int argc, char **argv, std::string &error) {
+  CommandLine c;
+  std::vector<std::string> positional;
+  bool options_done = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (options_done || arg.size() < 2 || arg[0] != '-' || arg == "+" ) {
+      positional.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_done = true;
+      continue;
+    }
+    std::string name = arg, value;
+    bool has_value = false;
+    if (arg.rfind("--", 0) == 0) {
+      auto eq = arg.find('=');
+      if (eq != std::string::npos) {
+        name = arg.substr(0, eq);
+        value = arg.substr(eq + 1);
+        has_value = true;
+      }
+    }
+    auto take = [&](std::string &out) -> bool {
+      if (has_value) {
+        out = value;
+        return true;
+      }
+      if (i + 1 >= argc) {
+        error = "option " + name + " needs a value";
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (name.size() == 2 && name[0] == '-' && name[1] >= '0' && name[1] <= '3') {
+      c.level = name[1] - '0';
+    } else if (name == "-r" || name == "--recurse") {
+      c.recurse = true;
+    } else if (name == "-d" || name == "--delete") {
+      c.delete_entries = true;
+    } else if (name == "-f" || name == "--freshen") {
+      c.freshen = true;
+    } else if (name == "-u" || name == "--update") {
+      c.update = true;
+    } else if (name == "-m" || name == "--move") {
+      c.move = true;
+    } else if (name == "-l" || name == "--list") {
+      c.view = true;
+    } else if (name == "-D" || name == "--empty-dirs") {
+      c.empty_directories = true;
+    } else if (name == "-q" || name == "--quiet") {
+      c.quiet = true;
+    } else if (name == "-h" || name == "--help") {
+      c.help = true;
+    } else if (name == "--delete-comment") {
+      c.delete_comment = true;
+    } else if (name == "--level") {
+      if (!take(v)) return std::nullopt;
+      if (!(c.level = parse_number(v, 0, 3))) return error = "level must be 0 to 3", std::nullopt;
+    } else if (name == "-i" || name == "--include-list") {
+      if (!take(c.include_list)) return std::nullopt;
+    } else if (name == "-x" || name == "--exclude") {
+      if (!take(v)) return std::nullopt;
+      c.exclusions.push_back(v);
+    } else if (name == "-X" || name == "--exclude-list") {
+      if (!take(c.exclude_list)) return std::nullopt;
+    } else if (name == "-z" || name == "--comment") {
+      if (!take(v)) return std::nullopt;
+      c.comment = v;
+    } else if (name == "-s" || name == "--structure") {
+      if (!take(v)) return std::nullopt;
+      if (!(c.structure = parse_number(v, 0, 2))) return error = "structure must be 0, 1 or 2", std::nullopt;
+    } else if (name == "-R" || name == "--relative-to") {
+      if (!take(c.relative_to)) return std::nullopt;
+    } else if (name == "-o" || name == "--overwrite") {
+      if (!take(v)) return std::nullopt;
+      if (v == "ask") c.overwrite = 10;
+      else if (v == "always") c.overwrite = 11;
+      else if (v == "never") c.overwrite = 12;
+      else return error = "overwrite must be ask, always or never", std::nullopt;
+    } else if (name == "--newer" || name == "--older") {
+      if (!take(v)) return std::nullopt;
+      (name == "--newer" ? c.newer : c.older) = v;
+    } else if (name == "--hidden" || name == "--system" || name == "--read-only" || name == "--archive-bit") {
+      if (!take(v)) return std::nullopt;
+      auto f = parse_filter(v);
+      if (!f) return error = name + " must be skip, any or only", std::nullopt;
+      if (name == "--hidden") c.hidden = f;
+      else if (name == "--system") c.system = f;
+      else if (name == "--read-only") c.read_only = f;
+      else c.archive_bit = f;
+    } else if (name == "--save-attributes" || name == "--clear-attributes") {
+      if (!take(v)) return std::nullopt;
+      auto m = parse_number(v, 0, 39);
+      if (!m) return error = name + " must be a mask of 0 to 39", std::nullopt;
+      (name == "--save-attributes" ? c.save_attributes : c.clear_attributes) = m;
+    } else if (name == "--archive-date") {
+      if (!take(v)) return std::nullopt;
+      if (!(c.archive_date = parse_number(v, 0, 3))) return error = "archive date must be 0 to 3", std::nullopt;
+    } else if (name == "--store") {
+      if (!take(v)) return std::nullopt;
+      c.store = v;
+    } else if (name == "--temp") {
+      if (!take(c.temp_directory)) return std::nullopt;
+    } else {
+      // "-" alone or "-old" style pieces are recursion markers, not options.
+      if (arg == "-") {
+        positional.push_back(arg);
+        continue;
+      }
+      error = "unknown option " + arg;
+      return std::nullopt;
+    }
+  }
+  if (c.help) return c;
+  if (positional.empty()) {
+    error = "no archive named";
+    return std::nullopt;
+  }
+  c.archive = positional[0];
+  namespace fs = std::filesystem;
+  for (std::size_t k = 1; k < positional.size(); ++k) {
+    const std::string &p = positional[k];
+    std::error_code ec;
+    if (p != "+" && p != "-" && fs::is_directory(p, ec)) {
+      // A folder stands for everything below it.
+      std::string folder = p;
+      while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+      c.patterns.push_back("+");
+      c.patterns.push_back(folder + "/*.*");
+    } else {
+      c.patterns.push_back(p);
+    }
+  }
+  return c;
+}
+
+}  // namespace torvik_cli

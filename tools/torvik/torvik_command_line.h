@@ -1,0 +1,45 @@
+// The torvik command line: the archive, the files and patterns to add (or to
+// select for delete and list), and one option for each setter of the library.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace torvik_cli {
+
+struct CommandLine {
+  std::string archive;
+  std::vector<std::string> patterns;    // include pieces, "+"/"-" markers included
+  std::vector<std::string> exclusions;  // exclude pieces
+  std::string include_list, exclude_list;
+  std::optional<int> level;             // -0 .. -3
+  bool recurse = false;                 // -r
+  bool delete_entries = false;          // -d
+  bool freshen = false, update = false; // -f, -u
+  bool move = false;                    // -m
+  bool view = false;                    // -l
+  std::optional<std::string> comment;   // -z TEXT
+  bool delete_comment = false;          // --delete-comment
+  std::optional<int> structure;         // -s 0|1|2
+  std::string relative_to;              // -R DIR
+  int overwrite = 10;                   // -o ask|always|never
+  std::string newer, older;             // --newer, --older (YYYY-MM-DD)
+  std::optional<int> hidden, system, read_only, archive_bit;  // 0 skip, 1 any, 255 only
+  std::optional<int> save_attributes;   // --save-attributes MASK
+  std::optional<int> clear_attributes;  // --clear-attributes MASK
+  std::optional<int> archive_date;      // --archive-date 0..3
+  std::optional<std::string> store;     // --store "|ZIP|JPG|"
+  bool empty_directories = false;       // -D
+  std::string temp_directory;           // --temp DIR
+  bool quiet = false;                   // -q
+  bool help = false;
+};
+
+// Parses argv; nullopt with `error` set when the line is not understood.
+std::optional<CommandLine> parse_command_line(int argc, char **argv, std::string &error);
+
+// The --help text.
+const char *usage_text();
+
+}  // namespace torvik_cli

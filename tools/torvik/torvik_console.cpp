@@ -1,0 +1,144 @@
+// The torvik command's one callback: decodes the "|"-separated messages of
+// the compression library and shows them for a person at a terminal.
+#include "torvik_console.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "torvik32.h"
+#include "torvik_message_texts.h"
+
+namespace torvik_cli {
+namespace {
+
+ConsoleSettings settings;
+bool progress_shown = false;
+unsigned long listed = 0, listed_size = 0, listed_compressed = 0;
+bool header_printed = false;
+
+std::vector<std::string> split_fields(const char *text) {
+  std::vector<std::string> out;
+  std::string current;
+  for (const char *p = text; *p; ++p) {
+    if (*p == '|') {
+      out.push_back(current);
+      current.clear();
+    } else {
+      current += *p;
+    }
+  }
+  if (!current.empty()) out.push_back(current);
+  return out;
+}
+
+void clear_progress() {
+  if (progress_shown) {
+    std::fprintf(stderr, "\r\033[K");
+    progress_shown = false;
+  }
+}
+
+std::string field(const std::vector<std::string> &f, std::size_t i) { return i < f.size() ? f[i] : std::string(); }
+
+void show_listed(const std::vector<std::string> &f) {
+  if (!header_printed) {
+    std::printf("%10s %10s %5s  %-10s %-8s  %s\n", "Size", "Packed", "Ratio", "Date", "Time", "Name");
+    header_printed = true;
+  }
+  std::string name = field(f, 1).empty() ? field(f, 2) : field(f, 1);
+  for (char &c : name)
+    if (c == '\\') c = '/';
+  std::printf("%10s %10s %4s%%  %-10s %-8s  %s\n", field(f, 3).c_str(), field(f, 4).c_str(), field(f, 5).c_str(),
+              field(f, 6).c_str(), field(f, 7).c_str(), name.c_str());
+  ++listed;
+  listed_size += std::strtoul(field(f, 3).c_str(), nullptr, 10);
+  listed_compressed += std::strtoul(field(f, 4).c_str(), nullptr, 10);
+}
+
+int16_t ask_overwrite(const std::vector<std::string> &f) {
+  if (!settings.ask) return 2;  // nobody to ask: keep the entry
+  clear_progress();
+  std::fprintf(stderr, "%s exists in the archive (%s bytes, %s); replace with the file (%s bytes, %s)?\n",
+               field(f, 1).c_str(), field(f, 2).c_str(), field(f, 3).c_str(), field(f, 5).c_str(),
+               field(f, 6).c_str());
+  for (;;) {
+    std::fprintf(stderr, "[y]es, [n]o, [A]ll, [N]one: ");
+    std::string answer;
+    if (!std::getline(std::cin, answer)) return 2;
+    if (answer == "y" || answer == "yes") return 0;
+    if (answer == "A" || answer == "all") return 1;
+    if (answer == "n" || answer == "no") return 2;
+    if (answer == "N" || answer == "none") return 3;
+  }
+}
+
+int16_t on_message(int32_t, int32_t kind, const char *text) {
+  auto f = split_fields(text);
+  switch (kind) {
+    case 11:
+      if (!settings.quiet) {
+        clear_progress();
+        std::string t = text;
+        auto second = t.find('|', t.find('|') + 1);
+        std::printf("Comment: %s\n", second == std::string::npos ? "" : t.substr(second + 1).c_str());
+      }
+      return 0;
+    case 12:
+      if (settings.progress && !settings.quiet) {
+        std::fprintf(stderr, "\r\033[KZipping %s, %s%% done.", field(f, 1).c_str(), field(f, 4).c_str());
+        progress_shown = true;
+      }
+      return 0;
+    case 13:
+      if (settings.progress && !settings.quiet) {
+        std::fprintf(stderr, "\r\033[KZipping %s, 100%% done. (%s of %s)", field(f, 1).c_str(),
+                     field(f, 6).c_str(), field(f, 5).c_str());
+        progress_shown = true;
+      }
+      return 0;
+    case 19:
+      if (!settings.quiet) {
+        clear_progress();
+        std::printf("deleted: %s\n", field(f, 0).c_str());
+      }
+      return 0;
+    case 21:
+      show_listed(f);
+      return 0;
+    case 22:
+    case 23: {
+      clear_progress();
+      int code = std::atoi(field(f, 2).c_str());
+      bool warning = kind == 23;
+      std::string detail = field(f, 1);
+      std::fprintf(stderr, "torvik: %s %d: %s%s%s\n", warning ? "warning" : "error", code,
+                   explain_code(code, warning).c_str(), detail.empty() ? "" : ": ", detail.c_str());
+      return 0;
+    }
+    case 24:
+      return ask_overwrite(f);
+    case 26:
+      clear_progress();
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+void install_console(const ConsoleSettings &s) {
+  settings = s;
+  Torvik_InstallCallback(&on_message);
+}
+
+void finish_listing() {
+  clear_progress();
+  if (listed > 0)
+    std::printf("%10lu %10lu        %lu entries\n", listed_size, listed_compressed, listed);
+}
+
+}  // namespace torvik_cli

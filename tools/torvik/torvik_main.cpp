@@ -1,0 +1,101 @@
+// The torvik command: sets the library's options from the command line and
+// runs it once. Exit status 0 on success, the error code otherwise.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "torvik32.h"
+#include "torvik_command_line.h"
+#include "torvik_console.h"
+
+namespace {
+
+std::string joined(const std::vector<std::string> &pieces) {
+  std::string out;
+  for (const auto &p : pieces) {
+    if (!out.empty()) out += '|';
+    out += p;
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  std::string error;
+  auto line = torvik_cli::parse_command_line(argc, argv, error);
+  if (!line) {
+    std::fprintf(stderr, "torvik: %s\n%s", error.c_str(), torvik_cli::usage_text());
+    return 2;
+  }
+  if (line->help) {
+    std::fputs(torvik_cli::usage_text(), stdout);
+    return 0;
+  }
+  const torvik_cli::CommandLine &c = *line;
+
+  Torvik_Initialise();
+  torvik_cli::install_console({c.quiet, isatty(2) != 0, isatty(0) != 0});
+  Torvik_ArchiveName(c.archive.c_str());
+  if (!c.patterns.empty()) Torvik_Include(joined(c.patterns).c_str());
+  if (!c.exclusions.empty()) Torvik_Exclude(joined(c.exclusions).c_str());
+  if (!c.include_list.empty() && !Torvik_IncludeListFile(c.include_list.c_str())) {
+    std::fprintf(stderr, "torvik: cannot find list file %s\n", c.include_list.c_str());
+    return 13;
+  }
+  if (!c.exclude_list.empty() && !Torvik_ExcludeListFile(c.exclude_list.c_str())) {
+    std::fprintf(stderr, "torvik: cannot find list file %s\n", c.exclude_list.c_str());
+    return 13;
+  }
+  if (c.level) Torvik_SetCompressionLevel(*c.level);
+  if (c.recurse) Torvik_Recurse(1);
+  if (c.delete_entries) Torvik_Delete(1);
+  if (c.freshen) Torvik_Freshen(1);
+  if (c.update) Torvik_Update(1);
+  if (c.move) Torvik_Move(1);
+  if (c.view) Torvik_View(1);
+  if (c.comment) Torvik_Comment(c.comment->c_str());
+  if (c.delete_comment) Torvik_DeleteComment(1);
+  if (c.structure) {
+    Torvik_SaveStructure(*c.structure);
+    if (!c.relative_to.empty()) Torvik_SaveRelativeTo(c.relative_to.c_str());
+  } else if (!c.view && !c.delete_entries) {
+    // For shell users stored names are relative to the working folder
+    // unless asked otherwise.
+    Torvik_SaveStructure(1);
+    std::error_code ec;
+    std::string here = c.relative_to.empty() ? std::filesystem::current_path(ec).string() : c.relative_to;
+    Torvik_SaveRelativeTo(here.c_str());
+  }
+  Torvik_Overwrite(c.overwrite);
+  if (!c.newer.empty() && !Torvik_IncludeFilesNewer(c.newer.c_str())) {
+    std::fprintf(stderr, "torvik: not a date: %s\n", c.newer.c_str());
+    return 2;
+  }
+  if (!c.older.empty() && !Torvik_IncludeFilesOlder(c.older.c_str())) {
+    std::fprintf(stderr, "torvik: not a date: %s\n", c.older.c_str());
+    return 2;
+  }
+  if (c.hidden) Torvik_IncludeHidden(*c.hidden);
+  if (c.system) Torvik_IncludeSystem(*c.system);
+  if (c.read_only) Torvik_IncludeReadOnly(*c.read_only);
+  if (c.archive_bit) Torvik_IncludeArchive(*c.archive_bit);
+  if (c.save_attributes) Torvik_SaveAttributes(*c.save_attributes);
+  if (c.clear_attributes) Torvik_ClearAttributes(*c.clear_attributes);
+  if (c.archive_date) Torvik_SetArchiveDate(*c.archive_date);
+  if (c.store) Torvik_Store(c.store->c_str());
+  if (c.empty_directories) Torvik_IncludeEmptyDirectoryEntries(1);
+  if (!c.temp_directory.empty()) Torvik_SetTempDrive(c.temp_directory.c_str());
+
+  int32_t result = Torvik();
+  if (c.view) torvik_cli::finish_listing();
+  int16_t code = Torvik_GetLastError();
+  if (code != 0) return code > 0 && code < 256 ? code : 1;
+  if (!c.quiet && !c.view) {
+    if (isatty(2)) std::fprintf(stderr, "\r\033[K");
+    std::printf("%d %s processed.\n", result, result == 1 ? "entry" : "entries");
+  }
+  return 0;
+}
