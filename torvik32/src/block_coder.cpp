@@ -406,6 +406,7 @@ uint64_t BlockCoder::emit_block(const uint8_t *data, uint64_t stored_length, boo
   const uint64_t dynamic_bytes = static_cast<uint64_t>(dynamic_bits_ + 3 + 7) >> 3;
   const uint64_t fixed_bytes = static_cast<uint64_t>(fixed_bits_ + 3 + 7) >> 3;
   const uint64_t best = std::min(fixed_bytes, dynamic_bytes);
+  last_block_sizes_ = {stored_length, fixed_bytes, dynamic_bytes};
 
   if (last && compressed_bits_ == 0 && stored_length <= best && output_is_seekable_ && data != nullptr) {
     // The whole entry fits one block and does not shrink: it goes out as plain

@@ -55,6 +55,14 @@ class BlockCoder {
   // compressed size).
   uint64_t emit_block(const uint8_t *data, uint64_t stored_length, bool last);
 
+  // The sizes `emit_block` compared for the last block it coded, in bytes.
+  struct BlockSizes {
+    uint64_t stored_length = 0;
+    uint64_t fixed_bytes = 0;
+    uint64_t dynamic_bytes = 0;
+  };
+  const BlockSizes &last_block_sizes() const { return last_block_sizes_; }
+
   // Compressed length so far, in bits (64-bit: a 32-bit count wraps at 512 MiB).
   uint64_t compressed_bits() const { return compressed_bits_; }
   // Bytes actually handed to the archive writer in this entry.
@@ -130,6 +138,7 @@ class BlockCoder {
   int64_t dynamic_bits_ = 0;
   int64_t fixed_bits_ = 0;
   uint64_t compressed_bits_ = 0;
+  BlockSizes last_block_sizes_;
 
   uint16_t *internal_attributes_ = nullptr;
   uint16_t *method_ = nullptr;
