@@ -1,0 +1,169 @@
+// Archives written by the compression library, read by the peers, and peer
+// archives updated by the library: contents, names (spaces, UTF-8), empty
+// files, folders, files past 64 KiB and 4 MiB, kept entries and comments.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+
+#include "torvik_sandbox.h"
+
+namespace {
+
+using namespace torvik_test;
+
+int run_command(const std::string &command) {
+  int status = std::system((command + " >/dev/null 2>&1").c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool have(const char *program) { return run_command(std::string("command -v ") + program) == 0; }
+
+std::string quoted(const fs::path &p) { return "'" + p.string() + "'"; }
+
+// Files and folders below `root`, relative, folders with a trailing "/".
+std::map<std::string, std::string> tree_of(const fs::path &root) {
+  std::map<std::string, std::string> out;
+  for (auto &e : fs::recursive_directory_iterator(root)) {
+    std::string rel = fs::relative(e.path(), root).string();
+    if (e.is_directory())
+      out[rel + "/"] = "";
+    else
+      out[rel] = std::string(std::istreambuf_iterator<char>(std::ifstream(e.path(), std::ios::binary).rdbuf()), {});
+  }
+  return out;
+}
+
+class PeerTest : public TorvikSandbox {
+ protected:
+  void make_tree() {
+    std::mt19937 random(12345);
+    std::string mixed;
+    for (int i = 0; i < 5 * 1024 * 1024; ++i) {
+      mixed += (i / 4096) % 3 == 0 ? static_cast<char>(random() & 0xFF) : "the quick brown fox "[i % 20];
+    }
+    make_file("tree/empty.txt", "");
+    make_file("tree/name with spaces.txt", "spaces in the name");
+    make_file("tree/caf\xC3\xA9/na\xC3\xAFve \xE2\x9C\x93.txt", "utf-8 names");
+    make_file("tree/sub/over64k.bin", mixed.substr(0, 70000));
+    make_file("tree/sub/deeper/over4m.bin", mixed);
+    make_file("tree/stored.ZIP", "already packed");
+    fs::create_directories(work() / "tree/empty folder");
+  }
+
+  // Writes tree/ into out.zip at `level` with folder entries, names relative to tree/.
+  void write_archive(int level) {
+    Torvik_ArchiveName(lib(work() / "out.zip").c_str());
+    Torvik_Include((lib(work() / "tree") + "\\*.*").c_str());
+    Torvik_Recurse(1);
+    Torvik_SaveStructure(1);
+    Torvik_IncludeEmptyDirectoryEntries(1);
+    Torvik_SetCompressionLevel(level);
+    Torvik();
+    ASSERT_EQ(Torvik_GetLastError(), 0);
+  }
+
+  fs::path archive() const { return work() / "out.zip"; }
+};
+
+class WrittenArchive : public PeerTest, public testing::WithParamInterface<int> {};
+
+TEST_P(WrittenArchive, PythonZipfileReadsIdenticalContents) {
+  make_tree();
+  write_archive(GetParam());
+  fs::path out = work() / "py";
+  std::string script =
+      "import sys, zipfile\n"
+      "z = zipfile.ZipFile(sys.argv[1])\n"
+      "bad = z.testzip()\n"
+      "assert bad is None, bad\n"
+      "z.extractall(sys.argv[2])\n";
+  write_host(work() / "check.py", script);
+  ASSERT_EQ(run_command("python3 " + quoted(work() / "check.py") + " " + quoted(archive()) + " " + quoted(out)), 0);
+  EXPECT_EQ(tree_of(out), tree_of(work() / "tree"));
+}
+
+TEST_P(WrittenArchive, SevenZipTestsItClean) {
+  if (!have("7zz")) GTEST_SKIP() << "7zz is not installed";
+  make_tree();
+  write_archive(GetParam());
+  EXPECT_EQ(run_command("7zz t " + quoted(archive())), 0);
+  fs::path out = work() / "7z";
+  ASSERT_EQ(run_command("7zz x -o" + quoted(out) + " " + quoted(archive())), 0);
+  EXPECT_EQ(tree_of(out), tree_of(work() / "tree"));
+}
+
+TEST_P(WrittenArchive, BsdtarExtractsIdenticalContents) {
+  if (!have("bsdtar")) GTEST_SKIP() << "bsdtar is not installed";
+  make_tree();
+  write_archive(GetParam());
+  fs::path out = work() / "bsd";
+  fs::create_directories(out);
+  ASSERT_EQ(run_command("bsdtar -xf " + quoted(archive()) + " -C " + quoted(out)), 0);
+  EXPECT_EQ(tree_of(out), tree_of(work() / "tree"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, WrittenArchive, testing::Values(0, 1, 2, 3));
+
+struct PeerWriter {
+  const char *name;
+  const char *program;
+  // Builds peer.zip from the folder "src" in the working folder.
+  std::string command;
+};
+
+class PeerArchiveUpdate : public PeerTest, public testing::WithParamInterface<PeerWriter> {};
+
+TEST_P(PeerArchiveUpdate, KeepsPeerEntriesByteForByteAndTheComment) {
+  const PeerWriter &peer = GetParam();
+  if (!have(peer.program)) GTEST_SKIP() << peer.program << " is not installed";
+  make_file("src/one.txt", std::string(3000, 'o') + "one");
+  make_file("src/dir/two.bin", std::string(20000, '\x02'));
+  make_file("src/three.txt", "three");
+  ASSERT_EQ(run_command("cd " + quoted(work()) + " && " + peer.command), 0) << peer.command;
+  fs::path zip = work() / "peer.zip";
+  std::string before = read_host(zip);
+  ReadArchive original = read_zip(before);
+  ASSERT_TRUE(original.ok) << original.error;
+
+  make_file("added/new.txt", "new entry");
+  Torvik_ArchiveName(lib(zip).c_str());
+  Torvik_Include((lib(work() / "added") + "\\new.txt").c_str());
+  Torvik_SaveStructure(0);
+  EXPECT_EQ(Torvik(), 1);
+  ASSERT_EQ(Torvik_GetLastError(), 0);
+
+  std::string after = read_host(zip);
+  ReadArchive updated = read_zip(after);
+  ASSERT_TRUE(updated.ok) << updated.error;
+  EXPECT_EQ(updated.comment, original.comment);
+  ASSERT_EQ(updated.entries.size(), original.entries.size() + 1);
+  // Every kept entry's local header and data are the same bytes.
+  for (std::size_t i = 0; i < original.entries.size(); ++i) {
+    const auto &o = original.entries[i];
+    const auto &u = updated.entries[i];
+    EXPECT_EQ(u.name, o.name);
+    EXPECT_EQ(u.data, o.data);
+    std::size_t length = 30 + le16(before, o.offset + 26) + le16(before, o.offset + 28) + o.compressed;
+    EXPECT_EQ(after.substr(u.offset, length), before.substr(o.offset, length)) << o.name;
+  }
+  EXPECT_EQ(updated.entries.back().data, "new entry");
+  if (have("7zz")) EXPECT_EQ(run_command("7zz t " + quoted(zip)), 0);
+  write_host(work() / "check.py", "import sys, zipfile\nassert zipfile.ZipFile(sys.argv[1]).testzip() is None\n");
+  EXPECT_EQ(run_command("python3 " + quoted(work() / "check.py") + " " + quoted(zip)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Peers, PeerArchiveUpdate,
+    testing::Values(
+        PeerWriter{"python", "python3",
+                   "python3 -c \"import zipfile,os\n"
+                   "z=zipfile.ZipFile('peer.zip','w',zipfile.ZIP_DEFLATED)\n"
+                   "[z.write(os.path.join(r,f)) for r,d,fs in os.walk('src') for f in sorted(fs)]\n"
+                   "z.comment=b'made by python'\nz.close()\""},
+        PeerWriter{"sevenzip", "7zz", "7zz a -tzip peer.zip src"},
+        PeerWriter{"bsdtar", "bsdtar", "bsdtar --format zip -cf peer.zip src"},
+        PeerWriter{"jar", "jar", "jar cfM peer.zip src"}),
+    [](const testing::TestParamInfo<PeerWriter> &info) { return std::string(info.param.name); });
+
+}  // namespace
