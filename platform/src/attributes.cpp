@@ -12,6 +12,7 @@
 #include <string>
 
 #include "host_attributes.h"
+#include "operation_gate.h"
 #include "platform/paths.h"
 
 namespace platform {
@@ -72,6 +73,7 @@ Status get_attributes(std::string_view path, uint32_t &attributes) {
 }
 
 Status set_attributes(std::string_view path, uint32_t attributes) {
+  if (Status injected = operation_gate::check(Operation::set_attributes); !succeeded(injected)) return injected;
   auto host = to_host_path(path);
   if (!host) return Status::not_found;
   struct stat info;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/paths.h"
+#include "operation_gate.h"
 #include "write_gate.h"
 
 namespace platform {
@@ -35,13 +36,16 @@ File::~File() {
 }
 
 File::File(File &&other) noexcept
-    : stream_(std::exchange(other.stream_, nullptr)), host_path_(std::move(other.host_path_)) {}
+    : stream_(std::exchange(other.stream_, nullptr)),
+      host_path_(std::move(other.host_path_)),
+      injected_read_failure_(std::exchange(other.injected_read_failure_, false)) {}
 
 File &File::operator=(File &&other) noexcept {
   if (this != &other) {
     close();
     stream_ = std::exchange(other.stream_, nullptr);
     host_path_ = std::move(other.host_path_);
+    injected_read_failure_ = std::exchange(other.injected_read_failure_, false);
   }
   return *this;
 }
@@ -50,6 +54,7 @@ Status File::open(std::string_view path, OpenMode mode) {
   close();
   const char *text = mode_text(mode);
   if (!text) return Status::invalid_argument;
+  if (Status injected = operation_gate::check(Operation::open); !succeeded(injected)) return injected;
   auto host = to_host_path(path);
   if (!host) return Status::not_found;
   if (!host->empty() && host->back() == '/') return Status::is_directory;
@@ -69,12 +74,17 @@ Status File::open(std::string_view path, OpenMode mode) {
 
 std::size_t File::read(void *buffer, std::size_t size) {
   if (!stream_ || size == 0) return 0;
+  if (!succeeded(operation_gate::check(Operation::read))) {
+    injected_read_failure_ = true;
+    return 0;
+  }
   return std::fread(buffer, 1, size, stream_);
 }
 
 Status File::write(const void *data, std::size_t size) {
   if (!stream_) return Status::not_open;
   if (size == 0) return Status::ok;
+  if (Status injected = operation_gate::check(Operation::write); !succeeded(injected)) return injected;
   bool fail = false;
   std::size_t allowed = write_gate::admit(size, fail);
   if (allowed > 0) {
@@ -88,6 +98,7 @@ Status File::write(const void *data, std::size_t size) {
 
 Status File::seek(int64_t offset, SeekOrigin origin) {
   if (!stream_) return Status::not_open;
+  if (Status injected = operation_gate::check(Operation::seek); !succeeded(injected)) return injected;
   int whence = origin == SeekOrigin::begin ? SEEK_SET : origin == SeekOrigin::current ? SEEK_CUR : SEEK_END;
   errno = 0;
   if (fseeko(stream_, static_cast<off_t>(offset), whence) != 0) return last_error();
@@ -110,6 +121,7 @@ int64_t File::size() {
 Status File::truncate(int64_t size) {
   if (!stream_) return Status::not_open;
   if (size < 0) return Status::invalid_argument;
+  if (Status injected = operation_gate::check(Operation::truncate); !succeeded(injected)) return injected;
   errno = 0;
   if (std::fflush(stream_) != 0) return last_error();
   if (ftruncate(fileno(stream_), static_cast<off_t>(size)) != 0) return last_error();
@@ -118,18 +130,22 @@ Status File::truncate(int64_t size) {
 
 Status File::flush() {
   if (!stream_) return Status::not_open;
+  if (Status injected = operation_gate::check(Operation::close); !succeeded(injected)) return injected;
   errno = 0;
   return std::fflush(stream_) == 0 ? Status::ok : last_error();
 }
 
 Status File::close() {
   if (!stream_) return Status::ok;
+  Status injected = operation_gate::check(Operation::close);
   errno = 0;
   int result = std::fclose(std::exchange(stream_, nullptr));
   host_path_.clear();
+  injected_read_failure_ = false;
+  if (!succeeded(injected)) return injected;
   return result == 0 ? Status::ok : last_error();
 }
 
-bool File::failed() const { return stream_ && std::ferror(stream_); }
+bool File::failed() const { return stream_ && (injected_read_failure_ || std::ferror(stream_)); }
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host_attributes.h"
+#include "operation_gate.h"
 #include "platform/file_stream.h"
 #include "platform/file_times.h"
 #include "platform/paths.h"
@@ -58,6 +59,7 @@ bool is_directory(std::string_view path) {
 }
 
 Status delete_file(std::string_view path) {
+  if (Status injected = operation_gate::check(Operation::delete_file); !succeeded(injected)) return injected;
   auto host = host_of(path);
   if (!host) return Status::not_found;
   struct stat info;
@@ -68,6 +70,7 @@ Status delete_file(std::string_view path) {
 }
 
 Status rename_file(std::string_view from, std::string_view to) {
+  if (Status injected = operation_gate::check(Operation::rename); !succeeded(injected)) return injected;
   auto source = host_of(from);
   auto target = host_of(to);
   if (!source || !target) return Status::not_found;
@@ -76,6 +79,7 @@ Status rename_file(std::string_view from, std::string_view to) {
 }
 
 Status copy_file(std::string_view from, std::string_view to) {
+  if (Status injected = operation_gate::check(Operation::copy); !succeeded(injected)) return injected;
   File input;
   Status status = input.open(from, OpenMode::read);
   if (!succeeded(status)) return status;
@@ -120,6 +124,7 @@ Status copy_file(std::string_view from, std::string_view to) {
 }
 
 Status create_directory(std::string_view path) {
+  if (Status injected = operation_gate::check(Operation::create_directory); !succeeded(injected)) return injected;
   auto host = host_of(path);
   if (!host) return Status::not_found;
   if (mkdir(host->c_str(), 0777) != 0) return os_status();
@@ -127,6 +132,7 @@ Status create_directory(std::string_view path) {
 }
 
 Status create_directories(std::string_view path) {
+  if (Status injected = operation_gate::check(Operation::create_directory); !succeeded(injected)) return injected;
   auto host = host_of(path);
   if (!host) return Status::not_found;
   // Walk the resolved host path and create each missing prefix.
@@ -147,6 +153,7 @@ Status create_directories(std::string_view path) {
 }
 
 Status remove_directory(std::string_view path) {
+  if (Status injected = operation_gate::check(Operation::remove_directory); !succeeded(injected)) return injected;
   auto host = host_of(path);
   if (!host) return Status::not_found;
   if (rmdir(host->c_str()) != 0) {

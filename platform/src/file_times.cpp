@@ -10,6 +10,7 @@
 #include <ctime>
 #include <string>
 
+#include "operation_gate.h"
 #include "platform/paths.h"
 
 namespace platform {
@@ -68,6 +69,7 @@ Status get_modification_time(std::string_view path, int64_t &seconds, int32_t &n
 }
 
 Status set_modification_time(std::string_view path, int64_t seconds) {
+  if (Status injected = operation_gate::check(Operation::set_time); !succeeded(injected)) return injected;
   auto host = to_host_path(path);
   if (!host) return Status::not_found;
   struct timespec times[2];

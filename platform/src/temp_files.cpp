@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "operation_gate.h"
 #include "platform/file_times.h"
 #include "platform/paths.h"
 
@@ -39,6 +40,7 @@ std::string temp_directory() {
 }
 
 Status make_temp_file_name(std::string_view directory, std::string_view prefix, std::string &name) {
+  if (Status injected = operation_gate::check(Operation::temp_name); !succeeded(injected)) return injected;
   auto full = full_path(directory.empty() ? std::string_view(".") : directory);
   if (!full) return Status::not_found;
   if (full->back() != '\\') *full += '\\';

@@ -13,12 +13,19 @@
 
 #include "platform/attributes.h"
 #include "platform/file_times.h"
+#include "platform/operation_faults.h"
 #include "platform/paths.h"
 #include "platform/write_faults.h"
 
 namespace platform_test {
 
 namespace fs = std::filesystem;
+
+// The whole content of a host file ("" when it cannot be read).
+inline std::string read_host(const fs::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 class Sandbox : public testing::Test {
  protected:
@@ -41,6 +48,7 @@ class Sandbox : public testing::Test {
     unsetenv("TZ");
     platform::reload_drives();
     platform::clear_write_faults();
+    platform::clear_operation_faults();
     platform::simulate_missing_extended_attributes(false);
     platform::set_tick_count_source(nullptr);
     // Read-only entries must be made writable again before they can go.
@@ -60,11 +68,6 @@ class Sandbox : public testing::Test {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << content;
     return path;
-  }
-
-  static std::string read_host(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
   fs::path root_;

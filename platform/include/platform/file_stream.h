@@ -1,6 +1,7 @@
 // Buffered file streams: an owning file object over the C library's buffered
 // streams, opened by library path, with 64-bit positions and errors reported
-// as status values. Every write passes the simulated full-disk hooks.
+// as status values. Every call passes the injected-fault gates of
+// write_faults.h (full disk) and operation_faults.h.
 #pragma once
 
 #include <cstddef>
@@ -82,6 +83,7 @@ class File {
  private:
   std::FILE *stream_ = nullptr;
   std::string host_path_;
+  bool injected_read_failure_ = false;  // an operation fault failed a read
 };
 
 }  // namespace platform
