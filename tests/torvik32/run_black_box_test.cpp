@@ -785,3 +785,46 @@ TEST_F(RunTest, MoveDeletesSourcesAndEmptiedFoldersDeepestFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace torvik_test;
+
+class LimitTest : public TorvikSandbox {};
+
+TEST_F(LimitTest, MoreThan65535EntriesIsErrorSeventeenAndTheArchiveStays) {
+  std::vector<CraftedEntry> entries(65535);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    entries[i].name = "e" + std::to_string(i);
+    entries[i].data = "";
+    entries[i].crc = 0;
+  }
+  fs::path zip = work() / "full.zip";
+  std::string original = crafted_archive(entries);
+  write_host(zip, original);
+  make_file("one_more.txt", "x");
+  Torvik_ArchiveName(lib(zip).c_str());
+  Torvik_Include("one_more.txt");
+  Torvik();
+  EXPECT_EQ(Torvik_GetLastError(), 17);
+  EXPECT_EQ(read_host(zip), original);
+  EXPECT_TRUE(temp_folder_empty());
+}
+
+TEST_F(LimitTest, FileOfFourGibibytesIsSkippedWithAWarning) {
+  fs::path huge = make_file("d/huge.bin", "");
+  fs::resize_file(huge, 0x100000000ull);  // sparse: no disk space is used
+  make_file("d/small.txt", "small");
+  Torvik_ArchiveName(lib(work() / "out.zip").c_str());
+  Torvik_Include((lib(work() / "d") + "\\*.*").c_str());
+  Torvik_SaveStructure(0);
+  EXPECT_EQ(Torvik(), 1);
+  EXPECT_EQ(Torvik_GetLastError(), 0);
+  EXPECT_EQ(Torvik_GetLastWarning(), 2);
+  auto a = read_zip(read_host(work() / "out.zip"));
+  ASSERT_TRUE(a.ok);
+  ASSERT_EQ(a.entries.size(), 1u);
+  EXPECT_EQ(a.entries[0].name, "small.txt");
+}
+
+}  // namespace
