@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/paths.h"
+#include "host_attributes.h"
 #include "operation_gate.h"
 #include "write_gate.h"
 
@@ -58,6 +59,11 @@ Status File::open(std::string_view path, OpenMode mode) {
   auto host = to_host_path(path);
   if (!host) return Status::not_found;
   if (!host->empty() && host->back() == '/') return Status::is_directory;
+  struct stat existing;
+  if (mode != OpenMode::read && stat(host->c_str(), &existing) == 0 &&
+      host_attributes::is_read_only_file(existing)) {
+    return Status::access_denied;
+  }
   errno = 0;
   std::FILE *stream = std::fopen(host->c_str(), text);
   if (!stream) return last_error();

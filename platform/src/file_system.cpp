@@ -65,6 +65,10 @@ Status delete_file(std::string_view path) {
   struct stat info;
   if (lstat(host->c_str(), &info) != 0) return os_status();
   if (S_ISDIR(info.st_mode)) return Status::is_directory;
+  struct stat target;
+  if (stat(host->c_str(), &target) == 0 && host_attributes::is_read_only_file(target)) {
+    return Status::access_denied;
+  }
   if (unlink(host->c_str()) != 0) return os_status();
   return Status::ok;
 }
@@ -74,6 +78,10 @@ Status rename_file(std::string_view from, std::string_view to) {
   auto source = host_of(from);
   auto target = host_of(to);
   if (!source || !target) return Status::not_found;
+  struct stat existing;
+  if (stat(target->c_str(), &existing) == 0 && host_attributes::is_read_only_file(existing)) {
+    return Status::access_denied;
+  }
   if (rename(source->c_str(), target->c_str()) != 0) return os_status();
   return Status::ok;
 }

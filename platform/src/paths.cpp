@@ -256,41 +256,63 @@ std::optional<std::string> to_library_path(std::string_view host_path) {
   return result;
 }
 
-std::optional<std::string> to_host_path(std::string_view library_path) {
+namespace {
+
+// A full library path taken apart onto the host: the drive, and each
+// component spelled as it exists on disk (as given where it does not exist).
+struct ResolvedPath {
+  std::string full;                // full_path() of the input
+  DriveMapping mapping;
+  std::vector<std::string> parts;  // components below the drive root
+};
+
+std::optional<ResolvedPath> resolve(std::string_view library_path) {
   auto full = full_path(library_path);
   if (!full || (full->size() >= 2 && (*full)[0] == '\\')) return std::nullopt;
   auto mapping = drive((*full)[0]);
   if (!mapping) return std::nullopt;
+  ResolvedPath resolved{*full, *mapping, split_components(std::string_view(*full).substr(3))};
 
-  std::vector<std::string> parts = split_components(std::string_view(*full).substr(3));
-  std::string host = mapping->host_root;  // "" stands for "/"
   // The common case: the exact name exists, so no component needs a look-up.
+  std::string host = mapping->host_root;  // "" stands for "/"
   std::string exact = host;
-  for (const auto &part : parts) exact += "/" + part;
-  struct stat exact_info;
-  if (!parts.empty() && lstat(exact.c_str(), &exact_info) == 0) {
-    if (full->back() == '\\') exact += '/';
-    return exact;
-  }
-  bool existing = true;  // all components so far exist, so the next may be looked up
-  for (const auto &part : parts) {
-    std::string candidate = host + "/" + part;
-    if (existing) {
-      struct stat info;
-      if (lstat(candidate.c_str(), &info) != 0) {
-        std::string other = host_names::find_name_ignoring_case(host, part);
-        if (other.empty()) {
-          existing = false;
-        } else {
-          candidate = host + "/" + other;
-        }
-      }
+  for (const auto &part : resolved.parts) exact += "/" + part;
+  struct stat info;
+  if (resolved.parts.empty() || lstat(exact.c_str(), &info) == 0) return resolved;
+
+  for (auto &part : resolved.parts) {
+    if (lstat((host + "/" + part).c_str(), &info) != 0) {
+      std::string other = host_names::find_name_ignoring_case(host, part);
+      if (other.empty()) break;  // this and every later component are new
+      part = std::move(other);
     }
-    host = std::move(candidate);
+    host += "/" + part;
   }
+  return resolved;
+}
+
+}  // namespace
+
+std::optional<std::string> to_host_path(std::string_view library_path) {
+  auto resolved = resolve(library_path);
+  if (!resolved) return std::nullopt;
+  std::string host = resolved->mapping.host_root;
+  for (const auto &part : resolved->parts) host += "/" + part;
   if (host.empty()) return std::string("/");
-  if (full->back() == '\\') host += '/';
+  if (resolved->full.back() == '\\') host += '/';
   return host;
+}
+
+std::optional<std::string> long_path_name(std::string_view path) {
+  auto resolved = resolve(path);
+  if (!resolved) return std::nullopt;
+  std::string result = std::string(1, resolved->mapping.letter) + ":\\";
+  for (std::size_t i = 0; i < resolved->parts.size(); ++i) {
+    if (i) result += '\\';
+    result += resolved->parts[i];
+  }
+  if (!resolved->parts.empty() && resolved->full.back() == '\\') result += '\\';
+  return result;
 }
 
 std::string_view file_name_part(std::string_view path) {

@@ -134,8 +134,7 @@ class OpenFailure : public Sandbox, public testing::WithParamInterface<OpenFailu
 TEST_P(OpenFailure, ReportsWhyTheFileDidNotOpen) {
   fs::create_directories(c_root() / "folder");
   make_file("locked.txt", "x");
-  fs::permissions(c_root() / "locked.txt", fs::perms::owner_read);
-  if (geteuid() == 0 && GetParam().expected == Status::access_denied) GTEST_SKIP() << "root ignores permissions";
+  fs::permissions(c_root() / "locked.txt", fs::perms::owner_read);  // the read-only attribute
   File file;
   EXPECT_EQ(file.open(GetParam().path, GetParam().mode), GetParam().expected);
   EXPECT_FALSE(file.is_open());
@@ -149,7 +148,21 @@ INSTANTIATE_TEST_SUITE_P(
                     OpenFailureCase{"C:\\folder", OpenMode::read, Status::is_directory},
                     OpenFailureCase{"C:\\folder\\", OpenMode::write, Status::is_directory},
                     OpenFailureCase{"C:\\locked.txt", OpenMode::write, Status::access_denied},
+                    OpenFailureCase{"C:\\LOCKED.TXT", OpenMode::read_write, Status::access_denied},
+                    OpenFailureCase{"C:\\locked.txt", OpenMode::create_read_write, Status::access_denied},
+                    OpenFailureCase{"C:\\locked.txt", OpenMode::append, Status::access_denied},
                     OpenFailureCase{"Q:\\x.txt", OpenMode::write, Status::not_found}));
+
+TEST_F(FileStream, ReadOnlyFileOpensForReadingAndStaysUnchanged) {
+  fs::path path = make_file("locked.txt", "keep me");
+  fs::permissions(path, fs::perms::owner_read);
+  File file;
+  ASSERT_EQ(file.open("C:\\locked.txt", OpenMode::read), Status::ok);
+  EXPECT_EQ(read_all(file), "keep me");
+  ASSERT_EQ(file.close(), Status::ok);
+  EXPECT_EQ(file.open("C:\\locked.txt", OpenMode::write), Status::access_denied);
+  EXPECT_EQ(read_host(path), "keep me");
+}
 
 TEST_F(FileStream, ClosedStreamRefusesWork) {
   File file;

@@ -51,13 +51,16 @@ TEST_F(FileSystem, ExistsAndIsDirectoryIgnoreLetterCase) {
   EXPECT_FALSE(platform::file_exists("Q:\\x"));
 }
 
-TEST_F(FileSystem, DeleteRemovesFilesOnlyEvenWhenReadOnly) {
+TEST_F(FileSystem, DeleteRemovesFilesButNotReadOnlyOnes) {
   make_file("gone.txt");
   make_file("ro.txt");
   ASSERT_EQ(platform::set_attributes("C:\\ro.txt", platform::attribute_read_only), Status::ok);
   fs::create_directories(c_root() / "stays");
   EXPECT_EQ(platform::delete_file("C:\\GONE.txt"), Status::ok);
   EXPECT_FALSE(fs::exists(c_root() / "gone.txt"));
+  EXPECT_EQ(platform::delete_file("C:\\ro.txt"), Status::access_denied);
+  EXPECT_TRUE(fs::exists(c_root() / "ro.txt"));
+  ASSERT_EQ(platform::set_attributes("C:\\ro.txt", platform::attribute_archive), Status::ok);
   EXPECT_EQ(platform::delete_file("C:\\ro.txt"), Status::ok);
   EXPECT_EQ(platform::delete_file("C:\\gone.txt"), Status::not_found);
   EXPECT_EQ(platform::delete_file("C:\\stays"), Status::is_directory);
@@ -71,6 +74,26 @@ TEST_F(FileSystem, RenameReplacesTheTargetAtomically) {
   EXPECT_FALSE(fs::exists(c_root() / "new.tmp"));
   EXPECT_EQ(read_host(c_root() / "Archive.zip"), "new");
   EXPECT_EQ(platform::rename_file("C:\\new.tmp", "C:\\x.zip"), Status::not_found);
+}
+
+TEST_F(FileSystem, RenameDoesNotReplaceAReadOnlyTarget) {
+  make_file("new.tmp", "new");
+  make_file("kept.zip", "old");
+  ASSERT_EQ(platform::set_attributes("C:\\kept.zip", platform::attribute_read_only), Status::ok);
+  EXPECT_EQ(platform::rename_file("C:\\new.tmp", "C:\\kept.zip"), Status::access_denied);
+  EXPECT_EQ(read_host(c_root() / "kept.zip"), "old");
+  EXPECT_EQ(read_host(c_root() / "new.tmp"), "new");
+  // A read-only file itself may be renamed, as on the original platform.
+  EXPECT_EQ(platform::rename_file("C:\\kept.zip", "C:\\renamed.zip"), Status::ok);
+  EXPECT_EQ(read_host(c_root() / "renamed.zip"), "old");
+}
+
+TEST_F(FileSystem, CopyDoesNotOverwriteAReadOnlyTarget) {
+  make_file("src.bin", "new");
+  make_file("dst.bin", "old");
+  ASSERT_EQ(platform::set_attributes("C:\\dst.bin", platform::attribute_read_only), Status::ok);
+  EXPECT_EQ(platform::copy_file("C:\\src.bin", "C:\\dst.bin"), Status::access_denied);
+  EXPECT_EQ(read_host(c_root() / "dst.bin"), "old");
 }
 
 TEST_F(FileSystem, RenameAcrossFileSystemsSaysSo) {

@@ -195,6 +195,18 @@ TEST_F(Sandbox, HostPathOfAnUnmappedDriveOrNetworkPathIsNothing) {
   EXPECT_FALSE(platform::to_host_path("").has_value());
 }
 
+TEST_F(Sandbox, LongPathNameSpellsExistingComponentsAsOnDisk) {
+  make_file("Data/Backup.zip");
+  fs::create_directories(c_root() / "work");
+  fs::current_path(c_root() / "work");
+  EXPECT_EQ(platform::long_path_name("c:\\DATA\\backup.ZIP"), std::optional<std::string>("C:\\Data\\Backup.zip"));
+  EXPECT_EQ(platform::long_path_name("..\\data\\New\\x.TXT"), std::optional<std::string>("C:\\Data\\New\\x.TXT"));
+  EXPECT_EQ(platform::long_path_name("C:\\data\\"), std::optional<std::string>("C:\\Data\\"));
+  EXPECT_EQ(platform::long_path_name("c:\\"), std::optional<std::string>("C:\\"));
+  EXPECT_EQ(platform::short_path_name("C:\\data"), std::optional<std::string>("C:\\Data"));
+  EXPECT_FALSE(platform::long_path_name("Q:\\x").has_value());
+}
+
 TEST_F(Sandbox, LibraryAndHostFormsRoundTrip) {
   make_file("one/two/three.bin");
   auto library = platform::to_library_path((c_root() / "one/two/three.bin").string());

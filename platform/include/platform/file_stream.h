@@ -39,7 +39,8 @@ class File {
 
   // Opens `path` (library form) in `mode`, closing any file held before.
   // not_found when a file to read is missing, is_directory for a directory,
-  // access_denied, disk_full, ...
+  // access_denied when a mode that writes meets a read-only file (whoever
+  // runs the program) or the host refuses, disk_full, ...
   Status open(std::string_view path, OpenMode mode);
 
   bool is_open() const { return stream_ != nullptr; }

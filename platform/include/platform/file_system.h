@@ -30,14 +30,14 @@ bool file_exists(std::string_view path);
 // True when the path names an existing directory.
 bool is_directory(std::string_view path);
 
-// Deletes a file; is_directory for a directory, not_found when missing.
-// A read-only file is deleted as well (the libraries clear the bit first where
-// the original platform needed it; POSIX does not).
+// Deletes a file; is_directory for a directory, not_found when missing,
+// access_denied for a read-only file (the read-only attribute protects a file
+// from deletion, whoever runs the program; clear it first).
 Status delete_file(std::string_view path);
 
-// Renames a file or directory, replacing an existing target file atomically.
-// cross_device when the two names lie on different file systems (the caller
-// then copies and deletes).
+// Renames a file or directory, replacing an existing target file atomically
+// unless that target is read-only (access_denied). cross_device when the two
+// names lie on different file systems (the caller then copies and deletes).
 Status rename_file(std::string_view from, std::string_view to);
 
 // Copies a file's bytes to `to` (created or replaced); on failure the partial

@@ -67,6 +67,13 @@ std::optional<std::string> to_library_path(std::string_view host_path);
 // drive is not mapped, for network paths and for empty paths.
 std::optional<std::string> to_host_path(std::string_view library_path);
 
+// The full path with every existing component spelled as the file system
+// has it (`c:\data\BACKUP.ZIP` -> `C:\Data\backup.zip`); components that do
+// not exist keep their spelling. There are no short (8.3) names, so this is
+// also the short form. nullopt as for to_host_path().
+std::optional<std::string> long_path_name(std::string_view path);
+inline std::optional<std::string> short_path_name(std::string_view path) { return long_path_name(path); }
+
 // The file-name part: everything after the last '\', '/' or drive colon
 // (`C:\dir\a.txt` -> `a.txt`, `C:a.txt` -> `a.txt`, `dir\` -> ``).
 std::string_view file_name_part(std::string_view path);
