@@ -21,6 +21,7 @@ int ScriptedUi::message_box(void *owner, const std::string &text, const std::str
     answer = default_ui().message_box(owner, text, caption, style);
   }
   boxes_.push_back(BoxRecord{owner, text, caption, style, answer});
+  if (box_action_) box_action_(boxes_.back());
   return answer;
 }
 

@@ -177,6 +177,21 @@ TEST(ScriptedUi, HandlesOfClosedDialogsAreIgnored) {
   EXPECT_TRUE(scripted.dialogs().empty());
 }
 
+TEST(ScriptedUi, BoxActionRunsBeforeTheAnswerIsReturned) {
+  ScriptedUi scripted;
+  int disks_inserted = 0;
+  std::string seen;
+  scripted.on_box([&](const ScriptedUi::BoxRecord &box) {
+    ++disks_inserted;
+    seen = box.caption;
+  });
+  scripted.queue_box_answer(platform::answer_ok);
+  EXPECT_EQ(platform::ui().message_box(nullptr, "Insert a new diskette", "Disk change", platform::box_ok_cancel),
+            platform::answer_ok);
+  EXPECT_EQ(disks_inserted, 1);
+  EXPECT_EQ(seen, "Disk change");
+}
+
 TEST(ScriptedUi, RecordsWindowTextsAndCountsPumps) {
   ScriptedUi scripted;
   int window = 0;

@@ -48,6 +48,9 @@ class ScriptedUi : public UiProvider {
   void set_default_dialog_answer(int button) { default_dialog_answer_ = button; }
   // Called on every pump_messages (for example to abort a run from "the user").
   void on_pump(std::function<void()> action) { pump_action_ = std::move(action); }
+  // Called for every box after it is recorded and before it is answered (for
+  // example to "insert the next disk" by pointing TORVIK_DRIVES elsewhere).
+  void on_box(std::function<void(const BoxRecord &)> action) { box_action_ = std::move(action); }
 
   const std::vector<BoxRecord> &boxes() const { return boxes_; }
   const std::vector<DialogRecord> &dialogs() const { return dialogs_; }
@@ -71,6 +74,7 @@ class ScriptedUi : public UiProvider {
   std::deque<int> box_answers_, dialog_answers_;
   int default_dialog_answer_ = button_no;
   std::function<void()> pump_action_;
+  std::function<void(const BoxRecord &)> box_action_;
   std::vector<BoxRecord> boxes_;
   std::vector<DialogRecord> dialogs_;
   std::vector<std::pair<void *, std::string>> window_texts_;
