@@ -1,6 +1,6 @@
 // Fuzz target for inflate: arbitrary bytes as an entry's compressed data, fed
-// in spans of a size taken from the first byte. Checks the hand-out sizes and
-// totals, and that every stream zlib decodes to its end decodes the same here.
+// in spans of a size taken from the first byte, or zlib's own streams of them.
+// Checks hand-out sizes and totals, and that what zlib decodes decodes the same.
 #include <zlib.h>
 
 #include <cstdint>
@@ -68,22 +68,68 @@ bool zlib_inflate(const std::uint8_t *data, std::size_t size, std::vector<std::u
   return status == Z_STREAM_END;
 }
 
-}  // namespace
+// zlib's raw deflate of `data` at a level and strategy.
+std::vector<std::uint8_t> zlib_deflate(const std::vector<std::uint8_t> &data, int level, int strategy) {
+  z_stream z{};
+  if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, strategy) != Z_OK) std::abort();
+  std::vector<std::uint8_t> out(deflateBound(&z, static_cast<uLong>(data.size())) + 64);
+  z.next_in = const_cast<Bytef *>(data.data());
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  if (deflate(&z, Z_FINISH) != Z_STREAM_END) std::abort();
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  if (size == 0) return 0;
-  const std::size_t span = data[0] < 200 ? 1 + data[0] % 32 : 65536;
-  ++data;
-  --size;
-
+std::int16_t run_inflate(const std::uint8_t *data, std::size_t size, std::size_t span, CollectingOutput &output) {
   static std::vector<std::uint8_t> window(untorvik32::inflate_window_size);
   untorvik32::FixedTableCache cache;
   SpanInput input(data, size, span);
-  CollectingOutput output;
   const std::int16_t result = untorvik32::inflate_entry(input, output, window, cache);
   if (result != 0 && result != 1 && result != 2) std::abort();
   if (result == 0 && !output.short_seen) std::abort();
+  if (result == 0 && input.consumed() > size) std::abort();
+  return result;
+}
 
+}  // namespace
+
+// First byte: bits 0..4 the span size (31: 64 KiB), bits 5..6 the mode: 2 makes
+// a valid stream with zlib from the rest (level, strategy and repeat count from
+// the next bytes) that must come back exactly; otherwise the rest is the stream.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::size_t span = (data[0] & 0x1F) == 0x1F ? 65536 : 1 + (data[0] & 0x1F);
+  const unsigned mode = (data[0] >> 5) & 3;
+  ++data;
+  --size;
+
+  if (mode == 2) {
+    if (size < 2) return 0;
+    const int level = data[0] % 10;
+    static const int strategies[] = {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE, Z_FIXED};
+    const int strategy = strategies[(data[0] / 10) % 5];
+    const unsigned repeats = 1 + data[1] % 64;
+    data += 2;
+    size -= 2;
+    // Repeats with one byte changed in each, so matches reach far back and the
+    // window moves several times.
+    std::vector<std::uint8_t> original;
+    for (unsigned r = 0; r < repeats; ++r) {
+      const std::size_t at = original.size();
+      original.insert(original.end(), data, data + size);
+      if (size != 0) original[at + r % size] ^= static_cast<std::uint8_t>(r);
+    }
+    const std::vector<std::uint8_t> stream = zlib_deflate(original, level, strategy);
+    CollectingOutput output;
+    if (run_inflate(stream.data(), stream.size(), span, output) != 0 || output.data != original) std::abort();
+    return 0;
+  }
+
+  CollectingOutput output;
+  const std::int16_t result = run_inflate(data, size, span, output);
   std::vector<std::uint8_t> expected;
   if (zlib_inflate(data, size, expected)) {
     // zlib's checks are at least as strict as ours, so what it decodes we decode.
