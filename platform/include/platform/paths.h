@@ -19,7 +19,7 @@ struct DriveMapping {
 
 // The drives in force. By default only C: = the host root "/". The environment
 // variable TORVIK_DRIVES adds or replaces drives: entries separated by ';',
-// each `L=/host/dir` optionally followed by ",removable" (for example
+// each `L=/host/dir` optionally followed by ",removable" or ",fixed" (for example
 // "C=/tmp/sandbox;A=/tmp/floppy,removable"). The variable is read again
 // whenever its value changes, so tests may set it per test. Malformed entries
 // are ignored.

@@ -86,7 +86,7 @@ void install_ui(UiProvider *provider);
 
 // The non-interactive default: information boxes are acknowledged (answer_ok),
 // boxes with OK and Cancel (disk prompts) are cancelled, yes/no boxes answer
-// No (answer_no; Cancel for yes/no/cancel boxes); a dialog gets dialog_init
+// No (answer_no, also for yes/no/cancel boxes); a dialog gets dialog_init
 // and then the command button_no; set_window_text shows nothing and
 // pump_messages has nothing to process. The desktop is 1024 x 768.
 UiProvider &default_ui();
