@@ -365,6 +365,10 @@ TEST(DeflateEncoderTest, WriterFailureEndsTheEntryAndTheNextEntryStartsClean) {
   EXPECT_EQ(after.result.input_size, input.size());
 }
 
+TEST(DeflateEncoderTest, StateOfOneRunFitsIn512KiB) {
+  EXPECT_LE(sizeof(MatchFinder) + sizeof(BlockCoder), 512u * 1024);
+}
+
 TEST(DeflateEncoderTest, TextAndBinaryAreTellApartAtTheFirstBlock) {
   EXPECT_EQ(compress_bytes(testing::text_bytes(20000, 10), 2, false).fields.internal_attributes, 1);
   EXPECT_EQ(compress_bytes(testing::random_bytes(20000, 10), 2, false).fields.internal_attributes, 0);

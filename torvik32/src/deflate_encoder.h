@@ -47,7 +47,7 @@ struct DeflateEntryResult {
 
 // One compression run's encoder: the match finder's window and hash tables and
 // the block coder's buffers are allocated at the first deflated entry and kept
-// until `release` or destruction (about 300 KiB in all). One entry at a time.
+// until `release` or destruction (about 490 KiB in all). One entry at a time.
 class DeflateEncoder {
  public:
   DeflateEncoder();

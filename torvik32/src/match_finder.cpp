@@ -82,7 +82,9 @@ void MatchFinder::slide_window() {
   block_start_ -= window_size;
   // Links into the lower half are gone; 0 means no entry.
   for (uint16_t &v : head_) v = v >= window_size ? static_cast<uint16_t>(v - window_size) : 0;
-  for (uint16_t &v : previous_) v = v >= window_size ? static_cast<uint16_t>(v - window_size) : 0;
+  for (Link &l : links_) {
+    for (uint16_t &v : l.step) v = v >= window_size ? static_cast<uint16_t>(v - window_size) : 0;
+  }
 }
 
 void MatchFinder::refill_window() {
@@ -117,19 +119,34 @@ unsigned MatchFinder::find_longest_match(unsigned chain_head) {
   assert(best >= 2);
   const unsigned limit = position_ > max_distance ? position_ - max_distance : 0;
   const unsigned nice = config_.nice_length;
-  unsigned candidate = chain_head;
-  do {
+  const uint16_t scan_start = load16(scan);
+  uint16_t scan_end = load16(scan + best - 1);
+  // Tries one candidate; true when the walk should stop. Quick rejection first: a
+  // longer match must agree at the current best length and in its first two bytes.
+  auto improves = [&](unsigned candidate) {
     const uint8_t *match = window_ + candidate;
-    // Quick rejection: a longer match must agree at the current best length and
-    // in its first two bytes.
-    if (load16(match + best - 1) != load16(scan + best - 1) || load16(match) != load16(scan)) continue;
+    if (load16(match + best - 1) != scan_end || load16(match) != scan_start) return false;
     const unsigned length = 2 + common_length(scan + 2, match + 2, max_length - 2);
-    if (length > best) {
-      match_start_ = candidate;
-      best = length;
-      if (length >= nice || length >= max_length) break;
-    }
-  } while ((candidate = previous_[candidate & (window_size - 1)]) > limit && --chain != 0);
+    if (length <= best) return false;
+    match_start_ = candidate;
+    best = length;
+    if (length >= nice || length >= max_length) return true;
+    scan_end = load16(scan + best - 1);
+    return false;
+  };
+  unsigned candidate = chain_head;
+  for (;;) {
+    if (improves(candidate)) break;
+    const Link link = links_[candidate & (window_size - 1)];
+    if (link.step[0] <= limit || --chain == 0) break;
+    if (improves(link.step[0])) break;
+    if (link.step[1] <= limit || --chain == 0) break;
+    if (improves(link.step[1])) break;
+    if (link.step[2] <= limit || --chain == 0) break;
+    if (improves(link.step[2])) break;
+    candidate = link.step[3];
+    if (candidate <= limit || --chain == 0) break;
+  }
   return best;
 }
 

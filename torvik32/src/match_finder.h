@@ -59,7 +59,9 @@ class MatchFinder {
   unsigned insert_string(unsigned position) {
     hash_ = ((hash_ << hash_shift) ^ window_[position + min_match - 1]) & hash_mask;
     const unsigned chain_head = head_[hash_];
-    previous_[position & (window_size - 1)] = static_cast<uint16_t>(chain_head);
+    const Link &older = links_[chain_head & (window_size - 1)];
+    links_[position & (window_size - 1)] = {
+        {static_cast<uint16_t>(chain_head), older.step[0], older.step[1], older.step[2]}};
     head_[hash_] = static_cast<uint16_t>(position);
     return chain_head;
   }
@@ -74,7 +76,15 @@ class MatchFinder {
   static constexpr unsigned window_padding = 512;
 
   uint8_t window_[2 * window_size + window_padding];
-  uint16_t previous_[window_size];
+  // The previous-link table, four links deep: for window position p (modulo W)
+  // the next four positions down its hash chain, as they were when p was
+  // inserted. A chain walk then waits for memory once per four candidates instead
+  // of once per candidate, and still visits exactly the same candidates: a link
+  // can only have changed since if it lies beyond the walk's distance limit.
+  struct Link {
+    uint16_t step[4];
+  };
+  Link links_[window_size];
   uint16_t head_[hash_size];
 
   const DeflateReader *read_ = nullptr;
