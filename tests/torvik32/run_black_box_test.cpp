@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "crafted_zip.h"
+#include "overwrite_prompt.h"
+#include "platform/scripted_ui.h"
 #include "platform/attributes.h"
 #include "platform/file_times.h"
 #include "platform/write_faults.h"
@@ -825,6 +827,96 @@ TEST_F(LimitTest, FileOfFourGibibytesIsSkippedWithAWarning) {
   ASSERT_TRUE(a.ok);
   ASSERT_EQ(a.entries.size(), 1u);
   EXPECT_EQ(a.entries[0].name, "small.txt");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace torvik_test;
+
+class ProtectedArchiveTest : public TorvikSandbox {
+ protected:
+  void TearDown() override {
+    if (immutable_) std::system(("chattr -i '" + zip().string() + "' 2>/dev/null").c_str());
+    TorvikSandbox::TearDown();
+  }
+  fs::path zip() const { return work() / "locked.zip"; }
+  // Makes the archive impossible to open for writing, for root as well.
+  bool protect() {
+    if (geteuid() != 0) {
+      fs::permissions(zip(), fs::perms::owner_read, fs::perm_options::replace);
+      return true;
+    }
+    immutable_ = std::system(("chattr +i '" + zip().string() + "' 2>/dev/null").c_str()) == 0;
+    return immutable_;
+  }
+  bool immutable_ = false;
+};
+
+TEST_F(ProtectedArchiveTest, ArchiveThatCannotBeOpenedForUpdateIsErrorFifteen) {
+  make_file("a.txt", "a");
+  Torvik_ArchiveName(lib(zip()).c_str());
+  Torvik_Include("a.txt");
+  ASSERT_EQ(Torvik(), 1);
+  std::string before = read_host(zip());
+  if (!protect()) GTEST_SKIP() << "cannot make a file unwritable here";
+  make_file("b.txt", "b");
+  messages().clear();
+  Torvik_ArchiveName(lib(zip()).c_str());
+  Torvik_Include("b.txt");
+  Torvik();
+  EXPECT_EQ(Torvik_GetLastError(), 15);
+  auto errors = texts_of(22);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(fields(errors[0])[1], lib(zip()));
+  EXPECT_EQ(read_host(zip()), before);
+  EXPECT_TRUE(temp_folder_empty());
+}
+
+class CommentBoxTest : public TorvikSandbox {};
+
+TEST_F(CommentBoxTest, DisplayCommentShowsTheBoxAndEndsTheRunWithoutChanges) {
+  platform::ScriptedUi ui;
+  make_file("a.txt");
+  Torvik_ArchiveName(lib(work() / "c.zip").c_str());
+  Torvik_Include("a.txt");
+  Torvik_Comment("look at me");
+  ASSERT_EQ(Torvik(), 1);
+  std::string before = read_host(work() / "c.zip");
+  messages().clear();
+  Torvik_ArchiveName(lib(work() / "c.zip").c_str());
+  Torvik_DisplayComment(1);
+  EXPECT_EQ(Torvik(), 0);
+  EXPECT_EQ(Torvik_GetLastError(), 0);
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes()[0].text, "look at me");
+  EXPECT_EQ(ui.boxes()[0].caption, "Comment in " + lib(work() / "c.zip"));
+  EXPECT_EQ(texts_of(11).size(), 1u);
+  EXPECT_EQ(read_host(work() / "c.zip"), before);
+}
+
+class DialogRunTest : public TorvikSandbox {};
+
+TEST_F(DialogRunTest, WithoutCallbackTheDialogAsksAndEscapeKeepsEveryEntry) {
+  platform::ScriptedUi ui;
+  for (auto n : {"a", "b"}) make_file(std::string(n) + ".txt", "old");
+  Torvik_ArchiveName(lib(work() / "d.zip").c_str());
+  Torvik_Include("*.txt");
+  Torvik_SaveStructure(0);
+  ASSERT_EQ(Torvik(), 2);
+  for (auto n : {"a", "b"}) make_file(std::string(n) + ".txt", "new");
+  Torvik_InstallCallback(nullptr);
+  ui.queue_dialog_answer(torvik32::overwrite_button_cancel);
+  ui.queue_dialog_answer(torvik32::overwrite_button_yes);
+  Torvik_ArchiveName(lib(work() / "d.zip").c_str());
+  Torvik_Include("*.txt");
+  Torvik_SaveStructure(0);
+  EXPECT_EQ(Torvik(), 2);
+  EXPECT_EQ(ui.dialogs().size(), 2u);
+  auto files = contents(read_zip(read_host(work() / "d.zip")));
+  EXPECT_EQ(files["a.txt"], "old");
+  EXPECT_EQ(files["b.txt"], "new");
 }
 
 }  // namespace
