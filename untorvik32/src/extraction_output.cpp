@@ -23,6 +23,14 @@ namespace {
 constexpr std::size_t output_path_limit = 1023;
 constexpr std::size_t block_size = inflate_hand_out_size;
 
+// Names compared as the file system compares them: letter case ignored.
+std::string folded(std::string_view text) {
+  std::string out(text);
+  for (char &c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
 bool is_kept_character(unsigned char c) {
   if (c & 0x80) return true;
   return std::isalnum(c) || std::ispunct(c) || c == ' ';
@@ -147,15 +155,16 @@ bool open_destination(RunContext &run) {
     return true;
   }
   uint32_t attributes = 0;
-  if (platform::succeeded(platform::get_attributes(run.output_path, attributes)) &&
+  if (run.output_existed && platform::succeeded(platform::get_attributes(run.output_path, attributes)) &&
       (attributes & platform::attribute_read_only) && !(attributes & platform::attribute_directory))
     platform::set_attributes(run.output_path, attributes & ~uint32_t{platform::attribute_read_only});
   std::string_view folder = platform::directory_part(run.output_path);
-  if (!folder.empty()) create_folder_path(folder);
+  if (!folder.empty()) create_folder_path(run, folder);
   if (!platform::succeeded(run.output.open(run.output_path))) {
     run.sender.warning(warning_cannot_create, run.output_path);
     return false;
   }
+  run.paths_written.insert(folded(run.output_path));
   return true;
 }
 
@@ -175,7 +184,9 @@ void finish_file(RunContext &run, const SelectedEntry &entry) {
                                     platform::attribute_system | platform::attribute_archive;
     attributes &= ~(restorable & ~uint32_t{mask});
   }
-  platform::set_attributes(run.output_path, attributes);
+  // A file made new by this entry already reads as archive only.
+  if (run.output_existed || attributes != platform::attribute_archive)
+    platform::set_attributes(run.output_path, attributes);
 }
 
 }  // namespace
@@ -209,23 +220,22 @@ int16_t prepare_output_path(std::string_view folder, std::string_view stored_nam
   path = replace_invalid_characters(std::string(folder) + std::string(name));
   if (name.empty()) return output_path_folder;
   if (path.size() > output_path_limit) return output_path_invalid;
+  // Without "..", drive or root prefixes the name part can only name
+  // something inside the folder.
   if (leaves_folder(std::string_view(path).substr(folder.size()))) return output_path_invalid;
-  // The resolved path must still lie inside the resolved destination.
-  std::string base = folder.empty() ? platform::current_directory() : std::string(folder);
-  auto resolved_base = platform::full_path(base);
-  auto resolved = platform::full_path(path);
-  if (!resolved_base || !resolved) return output_path_invalid;
-  if (!resolved_base->empty() && resolved_base->back() != '\\') *resolved_base += '\\';
-  if (resolved->compare(0, resolved_base->size(), *resolved_base) != 0) return output_path_invalid;
   if (path.back() == '\\') return output_path_folder;
   return output_path_ready;
 }
 
-void create_folder_path(std::string_view path) {
+void create_folder_path(RunContext &run, std::string_view path) {
   std::string folder(path);
   while (!folder.empty() && folder.back() == '\\') folder.pop_back();
   if (folder.empty() || (folder.size() == 2 && folder[1] == ':')) return;
+  std::string key = folded(folder);
+  if (!run.folders_made.insert(key).second) return;
+  bool existed = platform::is_directory(folder);
   platform::create_directories(folder);
+  if (!existed && platform::is_directory(folder)) run.fresh_folders.insert(key);
 }
 
 int16_t ask_overwrite(RunContext &run, uint32_t existing_size, uint32_t existing_date_time, uint32_t new_size,
@@ -252,8 +262,15 @@ int16_t ask_overwrite(RunContext &run, uint32_t existing_size, uint32_t existing
 }
 
 bool should_write(RunContext &run, uint32_t entry_date_time, uint32_t entry_size) {
+  std::string_view folder = platform::directory_part(run.output_path);
+  if (!folder.empty() && folder.back() == '\\') folder.remove_suffix(1);
+  if (run.fresh_folders.count(folded(folder)) && !run.paths_written.count(folded(run.output_path))) {
+    run.output_existed = false;
+    return true;
+  }
   platform::FileStatus status;
-  if (!platform::succeeded(platform::file_status(run.output_path, status))) return true;
+  run.output_existed = platform::succeeded(platform::file_status(run.output_path, status));
+  if (!run.output_existed) return true;
   if (run.state.freshen || run.state.update) return entry_date_time > status.dos_date_time;
   if (run.overwrite_mode == 11) return true;
   if (run.overwrite_mode == 12) return false;

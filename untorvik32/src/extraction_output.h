@@ -37,8 +37,9 @@ bool should_write(RunContext &run, uint32_t entry_date_time, uint32_t entry_size
 int16_t ask_overwrite(RunContext &run, uint32_t existing_size, uint32_t existing_date_time, uint32_t new_size,
                       uint32_t new_date_time);
 
-// Creates the folder at `path` and every missing ancestor; failures are passed over.
-void create_folder_path(std::string_view path);
+// Creates the folder at `path` and every missing ancestor, once per run;
+// failures are passed over.
+void create_folder_path(RunContext &run, std::string_view path);
 
 // Decodes the current entry (reader's local record, `entry`) to its destination.
 void extract_entry(RunContext &run, const SelectedEntry &entry);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "archive_reader.h"
@@ -85,6 +86,15 @@ struct RunContext {
   // Per entry: the stored name (warnings name it) and the output path.
   std::string entry_name;
   std::string output_path;
+  // Whether a file was found at the output path before the entry was written.
+  bool output_existed = true;
+  // Folders made by this run (lower-cased, no final "\"), so no folder is made
+  // twice; those that did not exist before; and the output paths written. A
+  // file in a folder that this run made exists only when this run wrote it,
+  // which spares a look-up of every new file.
+  std::unordered_set<std::string> folders_made;
+  std::unordered_set<std::string> fresh_folders;
+  std::unordered_set<std::string> paths_written;
 
   // Decoding window: the stored method fills its first 32 KiB, Inflate all of it.
   std::vector<uint8_t> window;

@@ -113,11 +113,12 @@ void extract_selected(RunContext &run) {
     if (!reader.read_name(reader.local().name_length, FieldOwner::local)) continue;
     run.entry_name = reader.name();
     if (!reader.read_extra(reader.local().extra_length, FieldOwner::local)) continue;
+    run.output_existed = true;
     if (run.to_files()) {
       int16_t formed = prepare_output_path(run.state.extract_to, run.entry_name, run.state.restore_structure,
                                            run.output_path);
       if (formed == output_path_folder) {
-        if (run.state.restore_structure) create_folder_path(run.output_path);
+        if (run.state.restore_structure) create_folder_path(run, run.output_path);
         continue;
       }
       if (formed != output_path_ready) {
@@ -175,6 +176,7 @@ void single_entry_job(RunContext &run) {
   }
   // Without another destination the entry goes to a file named "-" here.
   run.output_path = "-";
+  run.output_existed = true;
   extract_entry(run, entry);
 }
 

@@ -1,0 +1,186 @@
+// Testing and extracting an archive of the corpus tree (tree.tar unpacked
+// once, archived once by `7zz a -tzip -mx=5`) through the C API, against
+// `7zz t` / `7zz x` and Python's zipfile (testzip / extractall). Every run
+// happens in a child process, so wall time is measured the same way for all
+// three; the medians and the ratios to the faster peer are printed at the end.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "untorvik32.h"
+
+extern char **environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Corpus {
+  fs::path root;        // holds tree/, the archive and the output folders
+  fs::path archive;
+  uint64_t bytes = 0;   // total size of the files of the tree
+};
+
+bool wait_ok(pid_t pid) {
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool run_program(const fs::path &folder, const std::vector<std::string> &args) {
+  std::vector<char *> argv;
+  for (auto &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 && wait_ok(pid);
+}
+
+const Corpus &corpus() {
+  static Corpus c = [] {
+    Corpus out;
+    out.root = fs::temp_directory_path() / ("archive-extract-bench-" + std::to_string(getpid()));
+    fs::create_directories(out.root);
+    std::string command = "tar -xf '" + std::string(TORVIK_CORPUS_DIR) + "/tree.tar' -C '" + out.root.string() + "'";
+    if (std::system(command.c_str()) != 0) std::abort();
+    for (auto &e : fs::recursive_directory_iterator(out.root / "tree"))
+      if (e.is_regular_file()) out.bytes += e.file_size();
+    out.archive = out.root / "tree.zip";
+    if (!run_program(out.root, {"7zz", "a", "-tzip", "-mx=5", out.archive.string(), "tree"})) std::abort();
+    std::atexit([] {
+      std::error_code ignored;
+      fs::remove_all(corpus().root, ignored);
+    });
+    return out;
+  }();
+  return c;
+}
+
+enum class Job { test, extract };
+
+bool run_library(Job job, const fs::path &out) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    Untorvik_Initialise();
+    Untorvik_ArchiveName(corpus().archive.c_str());
+    if (job == Job::test) {
+      Untorvik_Test(1);
+    } else {
+      Untorvik_ExtractTo(out.c_str());
+      Untorvik_RestoreStructure(1);
+      Untorvik_Overwrite(11);
+    }
+    Untorvik();
+    _exit(Untorvik_GetLastError() == 0 && Untorvik_GetLastWarning() == 0 ? 0 : 1);
+  }
+  return wait_ok(pid);
+}
+
+const char *zipfile_test_script = "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1])\nsys.exit(z.testzip() is not None)\n";
+const char *zipfile_extract_script = "import sys, zipfile\nzipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])\n";
+
+// Wall times of every repetition, per benchmark, for the closing summary.
+std::map<std::string, std::vector<double>> &timings() {
+  static std::map<std::string, std::vector<double>> t;
+  return t;
+}
+
+template <typename Run>
+void measure(benchmark::State &state, const std::string &name, Job job, Run run) {
+  const Corpus &c = corpus();
+  fs::path out = c.root / ("out-" + name);
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove_all(out);
+    if (job == Job::extract) fs::create_directories(out);
+    state.ResumeTiming();
+    auto start = std::chrono::steady_clock::now();
+    bool ok = run(out);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!ok) state.SkipWithError("the run failed");
+    timings()[name].push_back(seconds);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c.bytes));
+  fs::remove_all(out);
+}
+
+void BM_Untorvik_Test(benchmark::State &state) {
+  measure(state, "untorvik_test", Job::test, [](const fs::path &out) { return run_library(Job::test, out); });
+}
+void BM_SevenZip_Test(benchmark::State &state) {
+  measure(state, "7zz_test", Job::test,
+          [](const fs::path &) { return run_program(corpus().root, {"7zz", "t", corpus().archive.string()}); });
+}
+void BM_PythonZipfile_Test(benchmark::State &state) {
+  measure(state, "zipfile_test", Job::test, [](const fs::path &) {
+    return run_program(corpus().root, {"python3", "-c", zipfile_test_script, corpus().archive.string()});
+  });
+}
+void BM_Untorvik_Extract(benchmark::State &state) {
+  measure(state, "untorvik_extract", Job::extract,
+          [](const fs::path &out) { return run_library(Job::extract, out); });
+}
+void BM_SevenZip_Extract(benchmark::State &state) {
+  measure(state, "7zz_extract", Job::extract, [](const fs::path &out) {
+    return run_program(corpus().root, {"7zz", "x", "-y", "-o" + out.string(), corpus().archive.string()});
+  });
+}
+void BM_PythonZipfile_Extract(benchmark::State &state) {
+  measure(state, "zipfile_extract", Job::extract, [](const fs::path &out) {
+    return run_program(corpus().root,
+                       {"python3", "-c", zipfile_extract_script, corpus().archive.string(), out.string()});
+  });
+}
+
+#define TIMED(f) BENCHMARK(f)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5)
+TIMED(BM_Untorvik_Test);
+TIMED(BM_SevenZip_Test);
+TIMED(BM_PythonZipfile_Test);
+TIMED(BM_Untorvik_Extract);
+TIMED(BM_SevenZip_Extract);
+TIMED(BM_PythonZipfile_Extract);
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+void print_summary() {
+  auto &t = timings();
+  for (const char *job : {"test", "extract"}) {
+    double ours = median(t[std::string("untorvik_") + job]);
+    double seven = median(t[std::string("7zz_") + job]);
+    double python = median(t[std::string("zipfile_") + job]);
+    double best = std::min(seven > 0 ? seven : 1e300, python > 0 ? python : 1e300);
+    std::printf("%-8s median ms: untorvik %.1f, 7zz %.1f, zipfile %.1f; untorvik / faster peer = %.2f\n", job,
+                ours * 1e3, seven * 1e3, python * 1e3, best < 1e300 && best > 0 ? ours / best : 0.0);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  print_summary();
+  return 0;
+}
