@@ -81,9 +81,10 @@ void MatchFinder::slide_window() {
   position_ -= window_size;
   block_start_ -= window_size;
   // Links into the lower half are gone; 0 means no entry.
-  for (uint16_t &v : head_) v = v >= window_size ? static_cast<uint16_t>(v - window_size) : 0;
+  // Written as max - W so that the compiler turns both passes into vector code.
+  for (uint16_t &v : head_) v = static_cast<uint16_t>(std::max<unsigned>(v, window_size) - window_size);
   for (Link &l : links_) {
-    for (uint16_t &v : l.step) v = v >= window_size ? static_cast<uint16_t>(v - window_size) : 0;
+    for (uint16_t &v : l.step) v = static_cast<uint16_t>(std::max<unsigned>(v, window_size) - window_size);
   }
 }
 
