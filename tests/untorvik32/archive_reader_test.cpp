@@ -188,3 +188,59 @@ TEST_F(ArchiveReaderRun, MultiDiskArchiveIsReportedAsNotSupported) {
 
 }  // namespace
 }  // namespace untorvik_test
+
+namespace untorvik_test {
+namespace {
+
+// The reader on its own, over a memory source, with a sender that records
+// nothing and no fatal codes.
+class SignatureSearch : public testing::Test {
+ protected:
+  std::optional<int64_t> search(const std::string &bytes, int64_t window) {
+    untorvik32::ReaderSettings settings;
+    settings.archive_path = "mem";
+    settings.memory = reinterpret_cast<const uint8_t *>(bytes.data());
+    settings.memory_size = static_cast<uint32_t>(bytes.size());
+    untorvik32::ArchiveReader reader(sender_, settings);
+    return reader.search_backwards(window, untorvik32::end_record_signature);
+  }
+
+ private:
+  common::CallbackSlots slots_;
+  bool abort_ = false;
+  std::string name_ = "mem";
+  int16_t error_ = 0, warning_ = 0;
+  common::MessageSender sender_{{common::DispatchRule::decompression, 1, &slots_, &abort_, &name_, &error_,
+                                 &warning_, nullptr}};
+};
+
+const std::string signature("PK\x05\x06", 4);
+
+TEST_F(SignatureSearch, FindsASignatureAcrossTheChunkBoundary) {
+  // 16 KiB chunks from the end overlap by four bytes; put the signature
+  // across the first boundary.
+  for (int shift = 1; shift <= 3; ++shift) {
+    std::string bytes(40000, 'x');
+    std::size_t at = bytes.size() - 16384 - shift;
+    bytes.replace(at, 4, signature);
+    EXPECT_EQ(search(bytes, static_cast<int64_t>(bytes.size())), static_cast<int64_t>(at)) << shift;
+  }
+}
+
+TEST_F(SignatureSearch, TakesTheEarliestOccurrenceOfTheLastChunk) {
+  std::string bytes(1000, 'x');
+  bytes.replace(100, 4, signature);
+  bytes.replace(900, 4, signature);
+  EXPECT_EQ(search(bytes, 1000), 100);
+}
+
+TEST_F(SignatureSearch, IgnoresOccurrencesBelowTheWindow) {
+  std::string bytes(50000, 'x');
+  bytes.replace(10, 4, signature);
+  EXPECT_EQ(search(bytes, 50000), 10);
+  EXPECT_EQ(search(bytes, 49000), std::nullopt);
+  EXPECT_EQ(search(std::string(3, 'P'), 3), std::nullopt);
+}
+
+}  // namespace
+}  // namespace untorvik_test

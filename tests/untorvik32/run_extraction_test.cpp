@@ -355,3 +355,52 @@ TEST_F(ExtractionRun, PrinterReceivesTheData) {
 
 }  // namespace
 }  // namespace untorvik_test
+
+namespace untorvik_test {
+namespace {
+
+TEST_F(ExtractionRun, SameNameTwiceInAFreshFolderStillAsks) {
+  // The second entry (and one differing only in letter case) meets the file
+  // the first one wrote, so the overwrite question comes up.
+  std::string archive = put_archive(build_zip({{.name = "new/a.txt", .data = "first"},
+                                               {.name = "new/a.txt", .data = "second"},
+                                               {.name = "new/A.TXT", .data = "third"}}));
+  recorder.reply = [](int kind, const std::string &) -> int16_t { return kind == common::OverwritePrompt ? 2 : 0; };
+  Untorvik_RestoreStructure(1);
+  EXPECT_EQ(extract(archive), 1);
+  EXPECT_EQ(recorder.texts(common::OverwritePrompt).size(), 2u);
+  EXPECT_EQ(read_file(dir / "out" / "new" / "a.txt"), "first");
+}
+
+TEST_F(ExtractionRun, UpdateActsLikeFreshen) {
+  std::string archive = put_archive(build_zip({{.name = "f", .data = "archive", .date_time = 0x2E657380}}));
+  out_folder();
+  write_file(dir / "out" / "f", "disk");
+  Untorvik_Update(1);
+  EXPECT_EQ(extract(archive), 0);
+  EXPECT_EQ(read_file(dir / "out" / "f"), "disk");
+  EXPECT_TRUE(recorder.texts(common::OverwritePrompt).empty());
+}
+
+TEST_F(ExtractionRun, AbortFlagSetWhileMessagesArePumpedEndsTheRun) {
+  platform::ScriptedUi ui;
+  std::string archive = put_archive(build_zip({{.name = "a", .data = "1"}, {.name = "b", .data = "2"}}));
+  int pumps = 0;
+  ui.on_pump([&] {
+    if (++pumps == 3) Untorvik_Abort(1);
+  });
+  extract(archive);
+  EXPECT_EQ(Untorvik_GetLastError(), 255);
+  EXPECT_LT(recorder.texts(common::EntryExtracted).size(), 2u);
+}
+
+TEST_F(ExtractionRun, AbortReplyToTheCommentEndsTheRun) {
+  std::string archive = put_archive(build_zip({{.name = "a", .data = "1"}}, "comment"));
+  recorder.reply = [](int kind, const std::string &) -> int16_t { return kind == common::ArchiveComment ? 255 : 0; };
+  EXPECT_EQ(extract(archive), 0);
+  EXPECT_EQ(Untorvik_GetLastError(), 255);
+  EXPECT_FALSE(std::filesystem::exists(dir / "out" / "a"));
+}
+
+}  // namespace
+}  // namespace untorvik_test

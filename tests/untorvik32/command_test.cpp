@@ -1,0 +1,68 @@
+// The untorvik command: listing, testing and extracting through the program,
+// its exit statuses and its explained errors.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "zip_fixture.h"
+
+namespace untorvik_test {
+namespace {
+
+class UntorvikCommand : public testing::Test {
+ protected:
+  // Runs the command with `arguments` in the test's folder; the exit status.
+  int run(const std::string &arguments) {
+    std::string command = "cd '" + dir.path().string() + "' && '" + std::string(TORVIK_BINARY_DIR) +
+                          "/bin/untorvik' " + arguments + " >out.txt 2>err.txt </dev/null";
+    int status = std::system(command.c_str());
+    return WEXITSTATUS(status);
+  }
+  std::string out() { return read_file(dir / "out.txt"); }
+  std::string err() { return read_file(dir / "err.txt"); }
+
+  TempFolder dir;
+};
+
+TEST_F(UntorvikCommand, ListsTestsAndExtracts) {
+  write_file(dir / "a.zip", build_zip({{.name = "docs/readme.txt", .data = "hello", .method = 8},
+                                       {.name = "b.bin", .data = std::string(300, 'b')}},
+                                      "a comment"));
+  EXPECT_EQ(run("-l a.zip"), 0);
+  EXPECT_NE(out().find("docs/readme.txt"), std::string::npos);
+  EXPECT_NE(out().find("a comment"), std::string::npos);
+  EXPECT_EQ(run("-t a.zip"), 0);
+  EXPECT_NE(out().find("OK b.bin"), std::string::npos);
+  EXPECT_EQ(run("-x -r -d dest a.zip '*.txt'"), 0);
+  EXPECT_EQ(read_file(dir / "dest" / "docs" / "readme.txt"), "hello");
+  EXPECT_FALSE(std::filesystem::exists(dir / "dest" / "b.bin"));
+}
+
+TEST_F(UntorvikCommand, WarningsAndErrorsGiveTheirStatusAndText) {
+  write_file(dir / "bad.zip", build_zip({{.name = "x", .data = "data", .wrong_crc = true}}));
+  EXPECT_EQ(run("-t bad.zip"), 1);
+  EXPECT_NE(err().find("warning 15: File has incorrect / invalid CRC value"), std::string::npos);
+  EXPECT_EQ(run("-l missing.zip"), 2);
+  EXPECT_NE(err().find("error 9: Cannot locate ZIP file / list file or it is empty"), std::string::npos);
+}
+
+TEST_F(UntorvikCommand, OverwriteOptionsDecideWithoutATerminal) {
+  write_file(dir / "a.zip", build_zip({{.name = "f", .data = "new"}}));
+  write_file(dir / "f", "old");
+  run("-x a.zip");  // no terminal to ask: the file is kept
+  EXPECT_EQ(read_file(dir / "f"), "old");
+  EXPECT_EQ(run("-x -o a.zip"), 0);
+  EXPECT_EQ(read_file(dir / "f"), "new");
+}
+
+TEST_F(UntorvikCommand, HelpAndBadLines) {
+  EXPECT_EQ(run("--help"), 0);
+  EXPECT_NE(out().find("usage: untorvik"), std::string::npos);
+  EXPECT_EQ(run("-Z a.zip"), 3);
+  EXPECT_EQ(run(""), 3);
+  EXPECT_EQ(run("-A 40 a.zip"), 3);
+}
+
+}  // namespace
+}  // namespace untorvik_test
