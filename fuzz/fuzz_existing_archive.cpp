@@ -28,6 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const std::string host_out = scratch(".out");
   static const std::string in = platform::to_library_path(host_in).value_or(host_in);
   static const std::string out = platform::to_library_path(host_out).value_or(host_out);
+  static const bool cleanup_registered = [] {
+    std::atexit([] {
+      std::remove(host_in.c_str());
+      std::remove(host_out.c_str());
+    });
+    return true;
+  }();
+  (void)cleanup_registered;
   {
     std::FILE *f = std::fopen(host_in.c_str(), "wb");
     if (!f) return 0;

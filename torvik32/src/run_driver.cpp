@@ -433,12 +433,13 @@ void CompressionRun::finish_archive() {
     end_run(sender_, error_left_as_is, kept);
   }
   temp_name_.clear();
+  // The archive is already the new one: its attributes and time are settled
+  // before the report, so an abort answered to it leaves a consistent archive.
+  if (recorded_attributes_ != 0) platform::set_attributes(archive_, recorded_attributes_);
+  if (s_.set_archive_date == 0 && had_date_time_) platform::set_dos_date_time(archive_, recorded_date_time_);
   sender_.begin(common::ArchiveReplaced);
   sender_.buffer().append("%s|", archive_.c_str());
   sender_.send(common::ArchiveReplaced);
-
-  if (recorded_attributes_ != 0) platform::set_attributes(archive_, recorded_attributes_);
-  if (s_.set_archive_date == 0 && had_date_time_) platform::set_dos_date_time(archive_, recorded_date_time_);
   succeeded_ = true;
 }
 
