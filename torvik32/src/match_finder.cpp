@@ -139,6 +139,8 @@ unsigned MatchFinder::find_longest_match(unsigned chain_head) {
   for (;;) {
     if (improves(candidate)) break;
     const Link link = links_[candidate & (window_size - 1)];
+    // The next group of links is known now; ask for it while these are tried.
+    __builtin_prefetch(&links_[link.step[3] & (window_size - 1)]);
     if (link.step[0] <= limit || --chain == 0) break;
     if (improves(link.step[0])) break;
     if (link.step[1] <= limit || --chain == 0) break;
