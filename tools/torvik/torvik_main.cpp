@@ -36,6 +36,16 @@ int main(int argc, char **argv) {
   }
   const torvik_cli::CommandLine &c = *line;
 
+  // Most setters also mean "select files": with none of them and no pattern
+  // a run takes "*.*". So they are used only when something is selected, and
+  // a delete must name what it deletes.
+  bool selecting = !c.patterns.empty() || !c.include_list.empty();
+  if (c.delete_entries && !selecting) {
+    std::fprintf(stderr, "torvik: --delete needs the names or patterns of the entries to delete\n");
+    return 2;
+  }
+  bool select_options = selecting || c.view;
+
   Torvik_Initialise();
   torvik_cli::install_console({c.quiet, isatty(2) != 0, isatty(0) != 0});
   Torvik_ArchiveName(c.archive.c_str());
@@ -49,8 +59,8 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "torvik: cannot find list file %s\n", c.exclude_list.c_str());
     return 13;
   }
-  if (c.level) Torvik_SetCompressionLevel(*c.level);
-  if (c.recurse) Torvik_Recurse(1);
+  if (c.level && select_options) Torvik_SetCompressionLevel(*c.level);
+  if (c.recurse && select_options) Torvik_Recurse(1);
   if (c.delete_entries) Torvik_Delete(1);
   if (c.freshen) Torvik_Freshen(1);
   if (c.update) Torvik_Update(1);
@@ -58,7 +68,9 @@ int main(int argc, char **argv) {
   if (c.view) Torvik_View(1);
   if (c.comment) Torvik_Comment(c.comment->c_str());
   if (c.delete_comment) Torvik_DeleteComment(1);
-  if (c.structure) {
+  if (!select_options) {
+    // Nothing is selected: only the comment can change.
+  } else if (c.structure) {
     Torvik_SaveStructure(*c.structure);
     if (!c.relative_to.empty()) Torvik_SaveRelativeTo(c.relative_to.c_str());
   } else if (!c.view && !c.delete_entries) {
@@ -69,7 +81,7 @@ int main(int argc, char **argv) {
     std::string here = c.relative_to.empty() ? std::filesystem::current_path(ec).string() : c.relative_to;
     Torvik_SaveRelativeTo(here.c_str());
   }
-  Torvik_Overwrite(c.overwrite);
+  if (select_options) Torvik_Overwrite(c.overwrite);
   if (!c.newer.empty() && !Torvik_IncludeFilesNewer(c.newer.c_str())) {
     std::fprintf(stderr, "torvik: not a date: %s\n", c.newer.c_str());
     return 2;
@@ -78,14 +90,14 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "torvik: not a date: %s\n", c.older.c_str());
     return 2;
   }
-  if (c.hidden) Torvik_IncludeHidden(*c.hidden);
-  if (c.system) Torvik_IncludeSystem(*c.system);
-  if (c.read_only) Torvik_IncludeReadOnly(*c.read_only);
-  if (c.archive_bit) Torvik_IncludeArchive(*c.archive_bit);
+  if (c.hidden && select_options) Torvik_IncludeHidden(*c.hidden);
+  if (c.system && select_options) Torvik_IncludeSystem(*c.system);
+  if (c.read_only && select_options) Torvik_IncludeReadOnly(*c.read_only);
+  if (c.archive_bit && select_options) Torvik_IncludeArchive(*c.archive_bit);
   if (c.save_attributes) Torvik_SaveAttributes(*c.save_attributes);
-  if (c.clear_attributes) Torvik_ClearAttributes(*c.clear_attributes);
+  if (c.clear_attributes && select_options) Torvik_ClearAttributes(*c.clear_attributes);
   if (c.archive_date) Torvik_SetArchiveDate(*c.archive_date);
-  if (c.store) Torvik_Store(c.store->c_str());
+  if (c.store && select_options) Torvik_Store(c.store->c_str());
   if (c.empty_directories) Torvik_IncludeEmptyDirectoryEntries(1);
   if (!c.temp_directory.empty()) Torvik_SetTempDrive(c.temp_directory.c_str());
 

@@ -1,0 +1,94 @@
+// The torvik command as a shell user runs it: exit statuses, the listing, a
+// folder argument, comment-only updates and refusals of unclear command lines.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+
+#include "torvik_sandbox.h"
+
+namespace {
+
+using namespace torvik_test;
+
+struct Outcome {
+  int status = -1;
+  std::string output;
+};
+
+class CommandTest : public TorvikSandbox {
+ protected:
+  // Runs the command in the working folder with the host's drive mapping.
+  Outcome run(const std::string &arguments) {
+    std::string command = "cd '" + work().string() + "' && env -u TORVIK_DRIVES '" + TORVIK_BINARY_DIR +
+                          "/bin/torvik' " + arguments + " 2>&1 </dev/null";
+    Outcome o;
+    std::FILE *pipe = popen(command.c_str(), "r");
+    if (!pipe) return o;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) o.output.append(buffer, n);
+    int status = pclose(pipe);
+    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return o;
+  }
+};
+
+TEST_F(CommandTest, FolderArgumentAddsEverythingBelowItWithRelativeNames) {
+  make_file("src/a.txt", "a");
+  make_file("src/sub/b.txt", "b");
+  Outcome o = run("-q out.zip src");
+  ASSERT_EQ(o.status, 0) << o.output;
+  auto files = contents(read_zip(read_host(work() / "out.zip")));
+  EXPECT_EQ(files.size(), 2u);
+  EXPECT_EQ(files["src/a.txt"], "a");
+  EXPECT_EQ(files["src/sub/b.txt"], "b");
+  Outcome list = run("-l out.zip");
+  EXPECT_EQ(list.status, 0);
+  EXPECT_NE(list.output.find("src/sub/b.txt"), std::string::npos) << list.output;
+  EXPECT_NE(list.output.find("2 entries"), std::string::npos) << list.output;
+}
+
+TEST_F(CommandTest, ErrorsGiveTheirCodeAndTheTableText) {
+  Outcome o = run("out.zip 'nothing*.xyz'");
+  EXPECT_EQ(o.status, 12);
+  EXPECT_NE(o.output.find("No files found, nothing to do!"), std::string::npos) << o.output;
+  write_host(work() / "bad.zip", "not an archive");
+  make_file("a.txt");
+  o = run("bad.zip a.txt");
+  EXPECT_EQ(o.status, 2);
+  EXPECT_NE(o.output.find("ZIP file is corrupted, or not a ZIP file"), std::string::npos) << o.output;
+}
+
+TEST_F(CommandTest, UnclearCommandLinesAreRefused) {
+  EXPECT_EQ(run("--no-such-option out.zip").status, 2);
+  EXPECT_EQ(run("").status, 2);
+  EXPECT_EQ(run("-d out.zip").status, 2);  // a delete must say what it deletes
+  EXPECT_EQ(run("-s 7 out.zip a").status, 2);
+  Outcome help = run("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.output.find("Usage: torvik"), std::string::npos);
+}
+
+TEST_F(CommandTest, CommentOnlyUpdateAddsNothing) {
+  make_file("a.txt", "a");
+  ASSERT_EQ(run("-q out.zip a.txt").status, 0);
+  make_file("b.txt", "b");
+  ASSERT_EQ(run("-q -z 'just a note' out.zip").status, 0);
+  ReadArchive a = read_zip(read_host(work() / "out.zip"));
+  ASSERT_TRUE(a.ok);
+  EXPECT_EQ(a.comment, "just a note");
+  EXPECT_EQ(a.entries.size(), 1u);
+}
+
+TEST_F(CommandTest, ExistingEntryIsKeptWhenNobodyCanBeAsked) {
+  make_file("a.txt", "old");
+  ASSERT_EQ(run("-q out.zip a.txt").status, 0);
+  make_file("a.txt", "new");
+  ASSERT_EQ(run("-q out.zip a.txt").status, 0);
+  EXPECT_EQ(contents(read_zip(read_host(work() / "out.zip")))["a.txt"], "old");
+  ASSERT_EQ(run("-q -o always out.zip a.txt").status, 0);
+  EXPECT_EQ(contents(read_zip(read_host(work() / "out.zip")))["a.txt"], "new");
+}
+
+}  // namespace
