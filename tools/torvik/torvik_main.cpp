@@ -99,7 +99,7 @@ int main(int argc, char **argv) {
   if (c.archive_date) Torvik_SetArchiveDate(*c.archive_date);
   if (c.store && select_options) Torvik_Store(c.store->c_str());
   if (c.empty_directories) Torvik_IncludeEmptyDirectoryEntries(1);
-  if (!c.temp_directory.empty()) Torvik_SetTempDrive(c.temp_directory.c_str());
+  if (!c.temp_directory.empty() && select_options) Torvik_SetTempDrive(c.temp_directory.c_str());
 
   int32_t result = Torvik();
   if (c.view) torvik_cli::finish_listing();
