@@ -44,7 +44,12 @@ bool have_program(const std::string &name) {
 
 int shell(const std::string &command) { return std::system(command.c_str()); }
 
-std::string quoted(const fs::path &p) { return "'" + p.string() + "'"; }
+std::string quoted(const fs::path &p) {
+  std::string q(1, '\'');
+  q += p.string();
+  q += '\'';
+  return q;
+}
 
 // Python's view of an archive: one line per entry, "name<TAB>is_dir<TAB>crc<TAB>size".
 constexpr const char *reference_script = R"(
