@@ -290,9 +290,10 @@ void BlockCoder::scan_lengths(uint16_t *len, int max_code) {
       min_count = 4;
     }
   }
+  len[max_code + 1] = 0;  // an unused leaf, or no leaf at all
 }
 
-void BlockCoder::send_lengths(const uint16_t *len, int max_code) {
+void BlockCoder::send_lengths(uint16_t *len, int max_code) {
   const uint16_t *codes = code_length_tree_.code;
   const uint16_t *lengths = code_length_tree_.len;
   auto send = [&](int symbol) { bits_.put_bits(codes[symbol], lengths[symbol]); };
@@ -301,7 +302,7 @@ void BlockCoder::send_lengths(const uint16_t *len, int max_code) {
   int count = 0;
   int max_count = next == 0 ? 138 : 7;
   int min_count = next == 0 ? 3 : 4;
-  // The sentinel after the largest code is still in place from the scan.
+  len[max_code + 1] = 0xFFFF;  // ends the last run
   for (int n = 0; n <= max_code; ++n) {
     const int current = next;
     next = len[n + 1];
@@ -335,6 +336,7 @@ void BlockCoder::send_lengths(const uint16_t *len, int max_code) {
       min_count = 4;
     }
   }
+  len[max_code + 1] = 0;
 }
 
 int BlockCoder::build_code_length_tree() {
@@ -370,6 +372,11 @@ void BlockCoder::send_symbols(const uint16_t *literal_codes, const uint16_t *lit
   for (int value = 0; value < 256; ++value) {
     const int code = length_code[value];
     const int symbol = end_of_block + 1 + code;
+    if (literal_lengths[symbol] == 0) {  // not used in this block
+      length_bits[value] = 0;
+      length_sizes[value] = 0;
+      continue;
+    }
     length_bits[value] = literal_codes[symbol] |
                          (static_cast<uint32_t>(value - base_length[code]) << literal_lengths[symbol]);
     length_sizes[value] = static_cast<uint8_t>(literal_lengths[symbol] + length_extra_bits[code]);

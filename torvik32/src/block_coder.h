@@ -107,7 +107,7 @@ class BlockCoder {
   void limit_code_lengths(const TreeDescriptor &tree);
   void assign_codes(const TreeDescriptor &tree);
   void scan_lengths(uint16_t *len, int max_code);
-  void send_lengths(const uint16_t *len, int max_code);
+  void send_lengths(uint16_t *len, int max_code);
   int build_code_length_tree();
   void send_tree_header(int code_length_codes);
   void send_symbols(const uint16_t *literal_codes, const uint16_t *literal_lengths,
