@@ -68,9 +68,20 @@ inline std::uint8_t *copy_match(std::uint8_t *out, std::size_t distance, unsigne
       out += 16;
     } while (out < end);
   } else {
+    // Distances 2..7: the bytes repeat with the period `distance`, so they also
+    // repeat with the first multiple of it that is at least 8. Lay down that
+    // much one byte at a time, then copy 8 bytes at a time from that far back.
+    const std::size_t period = distance * ((8 + distance - 1) / distance);
+    std::uint8_t *const wide_from = out + (period - distance);
     do {
       *out++ = *from++;
-    } while (out < end);
+    } while (out < wide_from && out < end);
+    from = out - period;
+    while (out < end) {
+      store64(out, load64(from));
+      out += 8;
+      from += 8;
+    }
   }
   return end;
 }
