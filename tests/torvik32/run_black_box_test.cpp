@@ -920,3 +920,66 @@ TEST_F(DialogRunTest, WithoutCallbackTheDialogAsksAndEscapeKeepsEveryEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace torvik_test;
+
+// A run that sends the message kind in question, set up on an archive that
+// holds a.txt ("old") with the comment "note".
+struct AbortSetup {
+  int kind;
+  std::function<void(TorvikSandbox &)> prepare;  // options of the run that is aborted
+};
+
+class AbortAnyKind : public TorvikSandbox, public testing::WithParamInterface<AbortSetup> {};
+
+TEST_P(AbortAnyKind, LeavesTheArchiveByteIdenticalAndNoTemporaryFile) {
+  fs::path zip = work() / "k.zip";
+  make_file("a.txt", "old");
+  Torvik_ArchiveName(lib(zip).c_str());
+  Torvik_Include("a.txt");
+  Torvik_Comment("note");
+  ASSERT_EQ(Torvik(), 1);
+  std::string before = read_host(zip);
+  make_file("a.txt", "new");
+  make_file("b.txt", "b");
+  messages().clear();
+  replies()[GetParam().kind] = {255};
+  Torvik_ArchiveName(lib(zip).c_str());
+  GetParam().prepare(*this);
+  Torvik();
+  EXPECT_EQ(Torvik_GetLastError(), 255);
+  EXPECT_FALSE(texts_of(GetParam().kind).empty()) << "the run never sent kind " << GetParam().kind;
+  EXPECT_EQ(read_host(zip), before);
+  EXPECT_TRUE(temp_folder_empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, AbortAnyKind,
+    testing::Values(AbortSetup{11, [](TorvikSandbox &) { Torvik_Include("b.txt"); }},
+                    AbortSetup{18,
+                               [](TorvikSandbox &) {
+                                 Torvik_Include("*.txt");
+                                 Torvik_Delete(1);
+                               }},
+                    AbortSetup{19,
+                               [](TorvikSandbox &) {
+                                 Torvik_Include("*.txt");
+                                 Torvik_Delete(1);
+                               }},
+                    AbortSetup{24, [](TorvikSandbox &) { Torvik_Include("a.txt|b.txt"); }},
+                    AbortSetup{23,
+                               [](TorvikSandbox &) {
+                                 // b.txt vanishes once a.txt has been replaced.
+                                 Torvik_InstallCallback([](int32_t, int32_t kind, const char *text) -> int16_t {
+                                   TorvikSandbox::messages().push_back({kind, text});
+                                   if (kind == 13) std::remove("b.txt");
+                                   return kind == 23 ? 255 : 0;
+                                 });
+                                 Torvik_Overwrite(11);
+                                 Torvik_Include("a.txt|b.txt");
+                               }}),
+    [](const testing::TestParamInfo<AbortSetup> &info) { return "Kind" + std::to_string(info.param.kind); });
+
+}  // namespace

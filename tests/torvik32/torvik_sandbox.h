@@ -214,6 +214,8 @@ class TorvikSandbox : public testing::Test {
     return false;
   }
 
+
+ public:
   static std::vector<Message> &messages() {
     static std::vector<Message> list;
     return list;
@@ -246,6 +248,7 @@ class TorvikSandbox : public testing::Test {
     return out;
   }
 
+ protected:
   std::map<std::string, std::string> contents(const ReadArchive &a) const {
     std::map<std::string, std::string> out;
     for (auto &e : a.entries) out[e.name] = e.data;
