@@ -63,7 +63,7 @@ class CompressionRun {
   void write_entries();
   void write_central_directory();
   void finish_archive();
-  void replace_or_keep(ArchiveEntry &entry, std::vector<ArchiveEntry> &out);
+  void replace_or_keep(ArchiveEntry &entry, EntryPipeline &pipeline, std::vector<ArchiveEntry> &out);
   void common_end();
   void move_sources();
   void clear_source_attributes();
@@ -321,10 +321,8 @@ void CompressionRun::open_archives() {
   }
 }
 
-void CompressionRun::replace_or_keep(ArchiveEntry &entry, std::vector<ArchiveEntry> &out) {
-  EntryPipeline pipeline(
-      PipelineSettings{archive_, s_.compression_level, store_list_, s_.save_attributes, s_.current_disk}, output_,
-      sender_, progress_, encoder_);
+void CompressionRun::replace_or_keep(ArchiveEntry &entry, EntryPipeline &pipeline,
+                                     std::vector<ArchiveEntry> &out) {
   bool replace = false;
   if (overwrite_ == overwrite_always) {
     replace = true;
@@ -376,7 +374,7 @@ void CompressionRun::write_entries() {
       sender_.buffer().append("%s|", entry.internal_name.c_str());
       sender_.send(common::EntryDeleted);
     } else {
-      replace_or_keep(entry, written);
+      replace_or_keep(entry, pipeline, written);
     }
     ++processed_;
     ++progress_.files_done;
