@@ -116,7 +116,7 @@ struct BuilderCase {
   unsigned count;
   unsigned codes;
   unsigned max_length;
-  unsigned root_bits;
+  unsigned root_bits;  // for inflate's packed table (not built past 15 bits)
   unsigned requested_width;
 };
 
@@ -134,8 +134,9 @@ TEST_P(TableBuilders, ResultsAgreeWithTheKraftSum) {
     std::vector<std::uint32_t> packed(untorvik32::litlen_table_capacity);
     std::vector<std::uint32_t> symbol_entries(c.count);
     for (unsigned s = 0; s < c.count; ++s) symbol_entries[s] = s << 16;
-    const int fast = build_inflate_table(lengths.data(), c.count, symbol_entries.data(), c.root_bits, packed.data());
     EXPECT_EQ(linked, expected_result(lengths)) << "round " << round;
+    if (c.max_length > untorvik32::max_code_bits) continue;  // inflate's codes stop at 15 bits
+    const int fast = build_inflate_table(lengths.data(), c.count, symbol_entries.data(), c.root_bits, packed.data());
     EXPECT_EQ(fast, expected_result(lengths)) << "round " << round;
   }
 }
@@ -153,7 +154,9 @@ TEST_P(TableBuilders, EveryCodeDecodesToItsSymbolAndUnusedCodesAreInvalid) {
     std::vector<std::uint32_t> packed(untorvik32::litlen_table_capacity);
     std::vector<std::uint32_t> symbol_entries(c.count);
     for (unsigned s = 0; s < c.count; ++s) symbol_entries[s] = s << 16;
-    ASSERT_LE(build_inflate_table(lengths.data(), c.count, symbol_entries.data(), c.root_bits, packed.data()), 1);
+    const bool packed_too = c.max_length <= untorvik32::max_code_bits;
+    if (packed_too)
+      ASSERT_LE(build_inflate_table(lengths.data(), c.count, symbol_entries.data(), c.root_bits, packed.data()), 1);
     if (table.root() == nullptr) continue;
 
     const auto codes = inflate_test::canonical_codes(lengths);
@@ -169,9 +172,11 @@ TEST_P(TableBuilders, EveryCodeDecodesToItsSymbolAndUnusedCodesAreInvalid) {
       EXPECT_EQ(d.operation, s == 256 ? 15u : 16u) << "symbol " << s;
       EXPECT_EQ(d.value, s);
       EXPECT_EQ(d.bits, lengths[s]) << "symbol " << s;
-      const Packed p = walk_inflate_table(packed, c.root_bits, bits);
-      EXPECT_EQ(p.entry >> 16, s);
-      EXPECT_EQ(p.code_bits, lengths[s]) << "symbol " << s;
+      if (packed_too) {
+        const Packed p = walk_inflate_table(packed, c.root_bits, bits);
+        EXPECT_EQ(p.entry >> 16, s);
+        EXPECT_EQ(p.code_bits, lengths[s]) << "symbol " << s;
+      }
       const unsigned shift = longest - lengths[s];
       for (unsigned k = 0; k < (1u << shift); ++k) used_codes[(codes[s] << shift) | k] = true;
     }
@@ -179,7 +184,7 @@ TEST_P(TableBuilders, EveryCodeDecodesToItsSymbolAndUnusedCodesAreInvalid) {
       if (used_codes[code]) continue;
       const std::uint64_t bits = reversed(code, longest);
       EXPECT_EQ(walk_decode_table(table, width, bits).operation, untorvik32::decode_op_invalid);
-      EXPECT_TRUE(walk_inflate_table(packed, c.root_bits, bits).entry & untorvik32::entry_special);
+      if (packed_too) EXPECT_TRUE(walk_inflate_table(packed, c.root_bits, bits).entry & untorvik32::entry_special);
     }
   }
 }
@@ -189,7 +194,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, TableBuilders,
                                            BuilderCase{"Distances", 32, 32, 15, 8, 6},
                                            BuilderCase{"LiteralLengths", 288, 288, 15, 10, 9},
                                            BuilderCase{"NarrowRoot", 288, 60, 15, 10, 1},
-                                           BuilderCase{"FewLongCodes", 40, 6, 15, 8, 9}),
+                                           BuilderCase{"FewLongCodes", 40, 6, 15, 8, 9},
+                                           BuilderCase{"SixteenBitCodes", 256, 256, 16, 0, 8}),
                          [](const auto &info) { return info.param.name; });
 
 TEST(BuildDecodeTable, EmptySetGivesNoTableAndWidthZero) {

@@ -144,14 +144,14 @@ inline Bytes random_bytes(std::size_t size, std::uint32_t seed, unsigned alphabe
 
 namespace inflate_test {
 
-// Canonical codes for a set of code lengths (codes of one length rise with the symbol).
+// Canonical codes for a set of code lengths 0..16 (codes of one length rise with the symbol).
 inline std::vector<std::uint32_t> canonical_codes(const std::vector<std::uint8_t> &lengths) {
-  unsigned counts[16] = {};
+  unsigned counts[17] = {};
   for (auto length : lengths) ++counts[length];
   counts[0] = 0;
-  std::uint32_t next[16] = {};
+  std::uint32_t next[17] = {};
   std::uint32_t code = 0;
-  for (unsigned length = 1; length < 16; ++length) {
+  for (unsigned length = 1; length < 17; ++length) {
     code = (code + counts[length - 1]) << 1;
     next[length] = code;
   }
