@@ -76,11 +76,13 @@ inline std::uint8_t *copy_match(std::uint8_t *out, std::size_t distance, unsigne
     do {
       *out++ = *from++;
     } while (out < wide_from && out < end);
-    from = out - period;
-    while (out < end) {
-      store64(out, load64(from));
-      out += 8;
-      from += 8;
+    if (out < end) {
+      from = out - period;
+      do {
+        store64(out, load64(from));
+        out += 8;
+        from += 8;
+      } while (out < end);
     }
   }
   return end;
