@@ -3,7 +3,7 @@
 // placeholders as wide as they ask.
 #include "headless/headless_toolkit.h"
 
-#include <filesystem>
+#include "toolkit/file_operations.h"
 
 namespace quenza {
 
@@ -185,17 +185,9 @@ void HeadlessToolkit::save_setting(const std::string &application, const std::st
   settings[setting_key(application, section, key)] = value;
 }
 
-bool HeadlessToolkit::copy_file(const std::string &from, const std::string &to) {
-  std::error_code error;
-  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
-  return !error;
-}
+bool HeadlessToolkit::copy_file(const std::string &from, const std::string &to) { return copy_replacing(from, to); }
 
-bool HeadlessToolkit::delete_file(const std::string &path) {
-  std::error_code error;
-  std::filesystem::remove(path, error);
-  return !error && !std::filesystem::exists(path);
-}
+bool HeadlessToolkit::delete_file(const std::string &path) { return delete_if_present(path); }
 
 void HeadlessToolkit::show_help(const std::string &help_folder, const std::string &topic) {
   help_shown.emplace_back(help_folder, topic);

@@ -173,7 +173,10 @@ TEST_P(RealOverwriteTest, ExistingFileIsReplacedOnlyOnYes) {
     form.ok();
   };
   toolkit.click_menu("zip_extract");
-  ASSERT_EQ(toolkit.boxes.size(), 1u) << box_texts();
+  // Keeping the only selected file leaves the run with nothing extracted,
+  // which the library may report after the prompt.
+  ASSERT_GE(toolkit.boxes.size(), 1u) << box_texts();
+  EXPECT_EQ(toolkit.boxes[0].box.title, "Quenza - OVERWRITE?");
   EXPECT_EQ(toolkit.boxes[0].box.text.rfind("A file with the same name exists in the destination folder.", 0), 0u);
   EXPECT_EQ(read_file(destination + "/beta.txt"), replace ? "beta beta beta beta" : "kept");
 }
