@@ -414,51 +414,51 @@ int Inflater::decode_symbols(const std::uint32_t *litlen, const std::uint32_t *d
       const std::uint8_t *const history = history_start_;
       int status = symbols_continue;
 
-#define TORVIK_REFILL()                                  \
-  do {                                                   \
-    bits |= load64(in) << count;                         \
-    in += (63 - count) >> 3;                             \
-    count |= 56;                                         \
-  } while (0)
-#define TORVIK_DROP(n)                                   \
-  do {                                                   \
-    bits >>= (n);                                        \
-    count -= (n);                                        \
-  } while (0)
+      // Tops the buffer up to 56..63 bits: the bytes that fit whole are taken,
+      // the bits above them copy the next byte, as the buffer allows.
+      const auto refill = [&] {
+        bits |= load64(in) << count;
+        in += (63 - count) >> 3;
+        count |= 56;
+      };
+      const auto drop = [&](unsigned n) {
+        bits >>= n;
+        count -= n;
+      };
 
       while (in <= in_limit && out < out_limit) {
-        TORVIK_REFILL();
+        refill();
         std::uint32_t entry = litlen[bits & litlen_mask];
         if (entry & entry_literal) {
           // Up to three literals fit in one refill (15 bits each).
-          TORVIK_DROP(entry & 0xFF);
+          drop(entry & 0xFF);
           *out++ = static_cast<std::uint8_t>(entry >> 16);
           entry = litlen[bits & litlen_mask];
           if (entry & entry_literal) {
-            TORVIK_DROP(entry & 0xFF);
+            drop(entry & 0xFF);
             *out++ = static_cast<std::uint8_t>(entry >> 16);
             entry = litlen[bits & litlen_mask];
             if (entry & entry_literal) {
-              TORVIK_DROP(entry & 0xFF);
+              drop(entry & 0xFF);
               *out++ = static_cast<std::uint8_t>(entry >> 16);
               continue;
             }
           }
-          TORVIK_REFILL();
+          refill();
         }
         if (entry & entry_special) {
           if (entry & entry_link) {
-            TORVIK_DROP(entry & 0xFF);
+            drop(entry & 0xFF);
             entry = litlen[(entry >> 16) + low_bits(bits, (entry >> 8) & 0xF)];
             if (entry & entry_literal) {
-              TORVIK_DROP(entry & 0xFF);
+              drop(entry & 0xFF);
               *out++ = static_cast<std::uint8_t>(entry >> 16);
               continue;
             }
           }
           if (entry & entry_special) {
             if (entry & entry_end) {
-              TORVIK_DROP(entry & 0xFF);
+              drop(entry & 0xFF);
               status = symbols_block_end;
             } else {
               status = inflate_bad_data;
@@ -468,14 +468,14 @@ int Inflater::decode_symbols(const std::uint32_t *litlen, const std::uint32_t *d
         }
         const unsigned length =
             (entry >> 16) + static_cast<unsigned>(low_bits(bits, entry & 0xFF) >> ((entry >> 8) & 0xF));
-        TORVIK_DROP(entry & 0xFF);
+        drop(entry & 0xFF);
         entry = distance[bits & distance_mask];
         if (entry & entry_special) {
           if (!(entry & entry_link)) {
             status = inflate_bad_data;
             break;
           }
-          TORVIK_DROP(entry & 0xFF);
+          drop(entry & 0xFF);
           entry = distance[(entry >> 16) + low_bits(bits, (entry >> 8) & 0xF)];
           if (entry & entry_special) {
             status = inflate_bad_data;
@@ -484,15 +484,13 @@ int Inflater::decode_symbols(const std::uint32_t *litlen, const std::uint32_t *d
         }
         const std::size_t dist =
             (entry >> 16) + static_cast<std::size_t>(low_bits(bits, entry & 0xFF) >> ((entry >> 8) & 0xF));
-        TORVIK_DROP(entry & 0xFF);
+        drop(entry & 0xFF);
         if (dist > static_cast<std::size_t>(out - history)) {
           status = inflate_bad_data;
           break;
         }
         out = copy_match(out, dist, length);
       }
-#undef TORVIK_REFILL
-#undef TORVIK_DROP
       bits_ = bits;
       bit_count_ = count;
       in_ = in;
