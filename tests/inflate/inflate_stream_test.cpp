@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "inflate_test_support.h"
@@ -387,5 +388,58 @@ TEST_P(InflateStream, GivesTheSameResultWithTrailingBytes) {
 
 INSTANTIATE_TEST_SUITE_P(Crafted, InflateStream, ::testing::ValuesIn(stream_cases()),
                          [](const auto &info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+// zlib's raw inflate of a whole stream, or nothing when it fails.
+std::optional<Bytes> zlib_inflate(const Bytes &stream) {
+  z_stream z{};
+  if (inflateInit2(&z, -15) != Z_OK) return std::nullopt;
+  Bytes out(1 << 16);
+  z.next_in = const_cast<Bytef *>(stream.data());
+  z.avail_in = static_cast<uInt>(stream.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  const int status = inflate(&z, Z_FINISH);
+  inflateEnd(&z);
+  if (status != Z_STREAM_END) return std::nullopt;
+  out.resize(z.total_out);
+  return out;
+}
+
+// A distance table six bits wide and a one-bit end code: a last match with a
+// one-bit distance code leaves fewer bits in the data than a full-width
+// lookup would take. Codes need only their own bits.
+TEST(InflateStreamEnd, CodesEndingInsideALookupWidthDecode) {
+  std::vector<std::uint8_t> litlen(258, 0);
+  litlen[256] = 1;
+  litlen['a'] = 2;
+  litlen[257] = 2;
+  const std::vector<std::uint8_t> distance = {1, 2, 3, 4, 5, 6, 6};
+  int short_tails = 0;
+  for (int literals = 1; literals <= 8; ++literals) {
+    BitWriter w;
+    write_dynamic_header(w, true, litlen, distance);
+    const DynamicCodes c(litlen, distance);
+    for (int i = 0; i < literals; ++i) c.symbol(w, 'a');
+    c.symbol(w, 257);
+    const std::size_t distance_start = w.bit_count();
+    c.distance(w, 0);
+    c.symbol(w, 256);
+    const Bytes stream = w.finish();
+    if (stream.size() * 8 - distance_start < 6) ++short_tails;
+
+    const std::string expected(static_cast<std::size_t>(literals) + 3, 'a');
+    const auto run = run_inflate(stream, 1);
+    EXPECT_EQ(run.result, 0) << literals << " literals";
+    EXPECT_EQ(std::string(run.data.begin(), run.data.end()), expected);
+    const auto peer = zlib_inflate(stream);
+    ASSERT_TRUE(peer.has_value());
+    EXPECT_EQ(std::string(peer->begin(), peer->end()), expected);
+  }
+  EXPECT_GT(short_tails, 0);
+}
 
 }  // namespace
