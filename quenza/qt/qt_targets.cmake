@@ -21,3 +21,14 @@ add_dependencies(Quenza quenza_help)
 if(TARGET torvik32 AND TARGET untorvik32)
   add_dependencies(Quenza torvik32 untorvik32)
 endif()
+
+# cmake --install: the program, its libraries, help pages, the desktop entry
+# with its application/zip association, and the icon.
+install(TARGETS Quenza RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET torvik32 AND TARGET untorvik32)
+  install(TARGETS torvik32 untorvik32 LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endif()
+install(DIRECTORY ${CMAKE_CURRENT_LIST_DIR}/../help/ DESTINATION ${CMAKE_INSTALL_DATADIR}/quenza/help)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/../quenza.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/../quenza.svg
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

@@ -194,6 +194,25 @@ TEST_F(QtToolkitTest, ClosingTheWindowSavesItsPlace) {
   EXPECT_TRUE(saved.contains("Settings/MainLeft"));
 }
 
+TEST_F(QtToolkitTest, ExtractionDialogOkExtractsIntoTheShownFolder) {
+  std::string archive = temp.file("pack.zip");
+  fake.set_messages(1, 1, "21|" + listed(archive, "", "one.txt"));
+  ASSERT_TRUE(start(archive));
+  QString caption;
+  when_modal_appears([&](QWidget *dialog) {
+    caption = dialog->windowTitle();
+    auto *ok = dialog->findChild<QPushButton *>("unzip");
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(ok->isDefault());
+    ok->click();
+  });
+  toolkit->action("zip_extract")->trigger();
+  EXPECT_EQ(caption, " Quenza");
+  std::string cwd = std::filesystem::current_path().string();
+  EXPECT_NE(fake.log().find("Untorvik_ExtractTo(" + cwd + ")\nUntorvik_Include("), std::string::npos) << fake.log();
+  EXPECT_EQ(toolkit->status_text(), "Ready");
+}
+
 TEST_F(QtToolkitTest, HelpOpensTheIndexPageInTheViewer) {
   ASSERT_TRUE(start(""));
   toolkit->action("helpcnt")->trigger();
