@@ -372,9 +372,18 @@ TEST_P(InflateStream, GivesTheExpectedResultAndBytes) {
   }
 }
 
-// The same streams with plenty of input behind them, so the wide loop decodes.
-TEST_P(InflateStream, GivesTheSameResultWithTrailingBytes) {
-  if (GetParam().cut_short) GTEST_SKIP() << "bytes added would complete the stream";
+// The streams that end where their data ends, with plenty of input behind
+// them, so the wide loop decodes them.
+class InflateStreamWithTrailingBytes : public ::testing::TestWithParam<StreamCase> {};
+
+std::vector<StreamCase> whole_stream_cases() {
+  std::vector<StreamCase> whole;
+  for (const auto &c : stream_cases())
+    if (!c.cut_short) whole.push_back(c);
+  return whole;
+}
+
+TEST_P(InflateStreamWithTrailingBytes, GivesTheSameResult) {
   Bytes stream = GetParam().build();
   const std::size_t size = stream.size();
   stream.resize(size + 64, 0xA5);
@@ -387,6 +396,8 @@ TEST_P(InflateStream, GivesTheSameResultWithTrailingBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Crafted, InflateStream, ::testing::ValuesIn(stream_cases()),
+                         [](const auto &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Crafted, InflateStreamWithTrailingBytes, ::testing::ValuesIn(whole_stream_cases()),
                          [](const auto &info) { return info.param.name; });
 
 }  // namespace
