@@ -404,3 +404,42 @@ TEST_F(ExtractionRun, AbortReplyToTheCommentEndsTheRun) {
 
 }  // namespace
 }  // namespace untorvik_test
+
+namespace untorvik_test {
+namespace {
+
+TEST_F(ExtractionRun, NeverWritesOverTheArchiveBeingRead) {
+  // An entry named like the archive, extracted next to it with overwrite on.
+  std::string zip = build_zip({{.name = "self.zip", .data = "would destroy the archive"},
+                               {.name = "other.txt", .data = "fine"}});
+  write_file(dir / "self.zip", zip);
+  Untorvik_ArchiveName((dir / "self.zip").string().c_str());
+  Untorvik_ExtractTo(dir.path().string().c_str());
+  Untorvik_Overwrite(11);
+  EXPECT_EQ(Untorvik(), 1);
+  EXPECT_EQ(recorder.codes(common::WarningReport), (std::vector<int>{9}));
+  EXPECT_EQ(read_file(dir / "self.zip"), zip);
+  EXPECT_EQ(read_file(dir / "other.txt"), "fine");
+}
+
+TEST_F(ExtractionRun, PrinterNamingTheArchiveIsRefused) {
+  std::string zip = build_zip({{.name = "a", .data = "AAA"}});
+  std::string archive = put_archive(zip);
+  Untorvik_ArchiveName(archive.c_str());
+  Untorvik_ToPrinter(archive.c_str());
+  EXPECT_EQ(Untorvik(), 0);
+  EXPECT_EQ(Untorvik_GetLastWarning(), 9);
+  EXPECT_EQ(read_file(archive), zip);
+}
+
+TEST_F(ExtractionRun, FolderInTheWayIsWarning9) {
+  std::string archive = put_archive(build_zip({{.name = "sub", .data = "x"}, {.name = "ok", .data = "y"}}));
+  std::filesystem::create_directories(dir / "out" / "sub");
+  Untorvik_Overwrite(11);
+  EXPECT_EQ(extract(archive), 1);
+  EXPECT_EQ(recorder.codes(common::WarningReport), (std::vector<int>{9}));
+  EXPECT_EQ(read_file(dir / "out" / "ok"), "y");
+}
+
+}  // namespace
+}  // namespace untorvik_test

@@ -143,9 +143,23 @@ void copy_stored(RunContext &run, EntrySink &sink) {
   }
 }
 
+// True when `path` names the archive being read: writing it would destroy the
+// data still to be read (the original platform refuses it as a sharing
+// violation), so such a destination counts as one that cannot be opened.
+bool is_the_archive(const RunContext &run, const std::string &path) {
+  if (run.reader.from_memory()) return false;
+  auto output = platform::full_path(path);
+  auto archive = platform::full_path(run.archive_path);
+  return output && archive && folded(*output) == folded(*archive);
+}
+
 bool open_destination(RunContext &run) {
   if (run.to_printer()) {
     run.output.set_printer(true);
+    if (is_the_archive(run, run.state.printer)) {
+      run.sender.warning(warning_cannot_create, run.state.printer);
+      return false;
+    }
     auto mode = run.printer_started ? platform::OpenMode::append : platform::OpenMode::write;
     if (!platform::succeeded(run.output.open(run.state.printer, mode))) {
       run.sender.warning(warning_cannot_create, run.state.printer);
@@ -153,6 +167,10 @@ bool open_destination(RunContext &run) {
     }
     run.printer_started = true;
     return true;
+  }
+  if (run.output_existed && is_the_archive(run, run.output_path)) {
+    run.sender.warning(warning_cannot_create, run.output_path);
+    return false;
   }
   uint32_t attributes = 0;
   if (run.output_existed && platform::succeeded(platform::get_attributes(run.output_path, attributes)) &&
