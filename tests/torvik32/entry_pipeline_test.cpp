@@ -127,3 +127,42 @@ TEST_F(PipelineTest, EmptyFileBecomesStoredWithVersionTen) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace torvik_test;
+
+class OffsetLimitTest : public TorvikSandbox {};
+
+TEST_F(OffsetLimitTest, EntryStartingPastFourGibibytesIsErrorSeventeen) {
+  auto source = make_file("f.txt", "data");
+  platform::File file;
+  ASSERT_TRUE(platform::succeeded(file.open(lib(work() / "o.bin"), platform::OpenMode::create_read_write)));
+  // A sparse gap stands for 4 GiB of entries written before this one.
+  ASSERT_TRUE(platform::succeeded(file.seek(0x100000000ll)));
+  torvik32::ArchiveOutput output;
+  output.attach(&file);
+  std::string archive = "C:\\o.zip";
+  common::CallbackSlots slots;
+  bool abort = false;
+  int16_t e = 0, w = 0;
+  common::MessageSender sender({common::DispatchRule::compression, 0, &slots, &abort, &archive, &e, &w,
+                                &torvik32::is_fatal_error});
+  torvik32::RunProgress progress;
+  torvik32::DeflateEncoder encoder;
+  torvik32::EntryPipeline pipeline({archive, 0, std::nullopt, 1, 0}, output, sender, progress, encoder);
+  torvik32::ArchiveEntry entry;
+  entry.internal_name = "f.txt";
+  entry.external_name = lib(source);
+  entry.file_size = 4;
+  int16_t code = 0;
+  try {
+    pipeline.compress_entry(entry);
+  } catch (const common::FatalError &f) {
+    code = f.code;
+  }
+  EXPECT_EQ(code, torvik32::error_too_many_files);
+  EXPECT_EQ(e, torvik32::error_too_many_files);
+}
+
+}  // namespace
