@@ -39,12 +39,15 @@ class InflateInput {
   // The entry's next data bytes (already decrypted), never more in total than
   // the entry's remaining compressed count, which goes down by the span's size.
   // An empty span means no byte is left: the count has run out or the archive
-  // cannot be read. The span stays valid until the next call of refill().
+  // cannot be read; refill() is not called again for the entry. The span stays
+  // valid until the next call of refill(). Inflate reads up to 8 bytes ahead of
+  // the codes it decodes, so it may ask for bytes it will not use.
   virtual std::span<const std::uint8_t> refill() = 0;
 
-  // Called once when decoding stops (any result): `count` bytes taken through
-  // refill() were not needed. The remaining count goes back up by `count`, so it
-  // ends where a decoder taking one byte at a time would leave it.
+  // Called once when decoding stops with a result (not when a hand-out throws):
+  // `count` bytes taken through refill() were not needed. The remaining count
+  // goes back up by `count`, so after a successful entry it ends where a
+  // decoder taking one byte at a time would leave it.
   virtual void give_back(std::size_t count) = 0;
 };
 
