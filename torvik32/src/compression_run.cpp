@@ -1,7 +1,7 @@
 // Torvik end to end: builds the pattern lists, reads the existing archive,
 // decides which entries are kept, replaced, deleted or listed and which files
 // are added, writes the temporary archive and replaces the archive with it.
-#include "run_driver.h"
+#include "compression_run.h"
 
 #include <algorithm>
 #include <ctime>
