@@ -983,3 +983,48 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<AbortSetup> &info) { return "Kind" + std::to_string(info.param.kind); });
 
 }  // namespace
+
+namespace {
+
+using namespace torvik_test;
+
+class SelectionRunTest : public TorvikSandbox {
+ protected:
+  std::vector<std::string> names_in(const fs::path &zip) {
+    std::vector<std::string> out;
+    for (auto &e : read_zip(read_host(zip)).entries) out.push_back(e.name);
+    return out;
+  }
+};
+
+TEST_F(SelectionRunTest, FileFoundByTwoPatternsIsAddedOnce) {
+  make_file("a.txt", "a");
+  make_file("b.txt", "b");
+  Torvik_ArchiveName(lib(work() / "s.zip").c_str());
+  Torvik_Include("a.txt|*.txt|A.TXT");
+  Torvik_SaveStructure(0);
+  EXPECT_EQ(Torvik(), 2);
+  EXPECT_EQ(names_in(work() / "s.zip"), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+TEST_F(SelectionRunTest, DateFiltersTakeFilesByDay) {
+  auto old_file = make_file("old.txt");
+  auto new_file = make_file("new.txt");
+  platform::set_dos_date_time(lib(old_file), (20u << 25) | (1u << 21) | (2u << 16));  // 2000-01-02
+  platform::set_dos_date_time(lib(new_file), (23u << 25) | (3u << 21) | (5u << 16));  // 2003-03-05
+  for (auto [newer, older, expected] :
+       {std::tuple<const char *, const char *, const char *>{"2003-03-05", nullptr, "new.txt"},
+        std::tuple<const char *, const char *, const char *>{nullptr, "2003-03-05", "old.txt"},
+        std::tuple<const char *, const char *, const char *>{"2000/1/2", "2003/3/5", "old.txt"}}) {
+    fs::remove(work() / "s.zip");
+    Torvik_ArchiveName(lib(work() / "s.zip").c_str());
+    Torvik_Include("*.txt");
+    Torvik_SaveStructure(0);
+    if (newer) ASSERT_EQ(Torvik_IncludeFilesNewer(newer), 1);
+    if (older) ASSERT_EQ(Torvik_IncludeFilesOlder(older), 1);
+    EXPECT_EQ(Torvik(), 1);
+    EXPECT_EQ(names_in(work() / "s.zip"), std::vector<std::string>{expected});
+  }
+}
+
+}  // namespace
