@@ -146,7 +146,7 @@ void extract_selected(RunContext &run) {
 
 void single_entry_job(RunContext &run) {
   ArchiveReader &reader = run.reader;
-  run.entry_name = "-";
+  run.entry_name.assign(1, '-');
   reader.set_name("-");
   if (!reader.read_central_record()) return;
   reader.take_local_from_central();
@@ -175,7 +175,7 @@ void single_entry_job(RunContext &run) {
     if (!check_password(run)) return;
   }
   // Without another destination the entry goes to a file named "-" here.
-  run.output_path = "-";
+  run.output_path.assign(1, '-');
   run.output_existed = true;
   extract_entry(run, entry);
 }
