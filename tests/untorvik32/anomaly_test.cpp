@@ -15,7 +15,7 @@ class AnomalyRun : public RunTest {
   ~AnomalyRun() override { platform::clear_operation_faults(); }
 };
 
-std::vector<EntrySpec> sample_entries() {
+std::vector<TestEntry> sample_entries() {
   return {{.name = "a/one.txt", .data = std::string(70000, 'o'), .method = 8},
           {.name = "a/two.txt", .data = "two"},
           {.name = "three.bin", .data = std::string(40000, '3')}};

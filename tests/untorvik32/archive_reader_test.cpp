@@ -10,7 +10,7 @@
 namespace untorvik_test {
 namespace {
 
-std::vector<EntrySpec> two_entries() {
+std::vector<TestEntry> two_entries() {
   return {{.name = "one.txt", .data = "first entry"}, {.name = "two.txt", .data = std::string(5000, 'x')}};
 }
 

@@ -11,7 +11,7 @@ namespace {
 class ListingRun : public RunTest {
  protected:
   // The fields of the only EntryListed message after listing `entries`.
-  std::vector<std::string> listed_fields(const EntrySpec &entry) {
+  std::vector<std::string> listed_fields(const TestEntry &entry) {
     recorder.messages.clear();
     std::string archive = put_archive(build_zip({entry}));
     EXPECT_EQ(list(archive), 1);
@@ -22,7 +22,7 @@ class ListingRun : public RunTest {
 };
 
 TEST_F(ListingRun, ComposesEveryFieldOfAPlainEntry) {
-  EntrySpec e{.name = "docs/read.me", .data = std::string(1000, 'a'), .method = 8, .flags = 2,
+  TestEntry e{.name = "docs/read.me", .data = std::string(1000, 'a'), .method = 8, .flags = 2,
               .date_time = 0x2E657380, .external_attributes = 0x21, .internal_attributes = 1,
               .version_made_by = 20, .version_needed = 20};
   std::string archive = put_archive(build_zip({e}));

@@ -51,7 +51,7 @@ std::string deflate_raw(const std::string &data, int level) {
   return out;
 }
 
-std::string build_zip(const std::vector<EntrySpec> &entries, const std::string &archive_comment) {
+std::string build_zip(const std::vector<TestEntry> &entries, const std::string &archive_comment) {
   std::string body, central;
   for (const auto &e : entries) {
     std::string stored = !e.raw_data.empty() ? e.raw_data : (e.method == 8 ? deflate_raw(e.data) : e.data);

@@ -11,7 +11,7 @@
 
 namespace untorvik_test {
 
-struct EntrySpec {
+struct TestEntry {
   std::string name;
   std::string data;
   uint16_t method = 0;  // 0 stored, 8 deflated (zlib level 6), anything else stored as is
@@ -32,7 +32,7 @@ struct EntrySpec {
 std::string deflate_raw(const std::string &data, int level = 6);
 
 // A whole archive: local headers and data, central directory, end record.
-std::string build_zip(const std::vector<EntrySpec> &entries, const std::string &archive_comment = "");
+std::string build_zip(const std::vector<TestEntry> &entries, const std::string &archive_comment = "");
 
 // The 14-byte memory image header followed by the entry data.
 std::string build_memory_image(const std::string &data, uint16_t method, uint8_t flags = 8);

@@ -39,7 +39,7 @@ struct EndRecord {
 };
 
 struct CentralRecord {
-  uint8_t version_made_by = 0;  // specification version
+  uint8_t version_made_by = 0;  // ZIP format version of the maker
   uint8_t host = 0;
   uint8_t version_needed = 0;
   uint8_t version_needed_high = 0;
