@@ -249,10 +249,13 @@ TEST_P(OverwriteDialogRun, WithoutCallbackTheDialogDecides) {
             0u);
 }
 
-// Buttons 1-4 answer as labelled; any other command (closing the dialog) keeps the file.
+// The four buttons answer as labelled; any other command (closing the dialog) keeps the file.
 INSTANTIATE_TEST_SUITE_P(Buttons, OverwriteDialogRun,
-                         testing::Values(DialogCase{1, true}, DialogCase{2, true}, DialogCase{3, false},
-                                         DialogCase{4, false}, DialogCase{2 + 100, false}, DialogCase{0, false}));
+                         testing::Values(DialogCase{platform::button_yes, true},
+                                         DialogCase{platform::button_yes_to_all, true},
+                                         DialogCase{platform::button_no, false},
+                                         DialogCase{platform::button_no_to_all, false}, DialogCase{99, false},
+                                         DialogCase{0, false}));
 
 TEST(UnzipDlgBoxProc, ClosingTheDialogAnswersNo) {
   platform::ScriptedUi ui;
