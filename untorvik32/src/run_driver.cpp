@@ -7,7 +7,7 @@
 #include <new>
 
 #include "extraction_output.h"
-#include "listing.h"
+#include "entry_listing.h"
 #include "pattern_lists.h"
 #include "untorvik32.h"
 

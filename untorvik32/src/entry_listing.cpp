@@ -1,6 +1,6 @@
 // EntryListed: one line per selected entry in view mode, with the stored path
 // split into folder and name, the rounded saving and the first extra block.
-#include "listing.h"
+#include "entry_listing.h"
 
 #include "common/dos_date_time.h"
 #include "common/le_record.h"
