@@ -7,23 +7,23 @@
 #include <string>
 
 #include "common/messages.h"
+#include "platform/ui_provider.h"
 
 namespace torvik32 {
 
 // Answers shared by both libraries' prompts.
 enum : uint16_t { answer_yes = 0, answer_yes_to_all = 1, answer_no = 2, answer_no_to_all = 3 };
 
-// Command identifiers of dialog 101. "Yes to all" is not 2, because the
-// platform sends 2 for Escape and for closing the dialog, and a cancel gesture
-// must not replace every later entry.
+// Command identifiers of dialog 101: the platform's four-button dialog, whose
+// "Yes to all" is not the identifier that Escape and closing the dialog send.
 enum : int {
-  overwrite_button_yes = 1,
-  overwrite_button_cancel = 2,
-  overwrite_button_no = 3,
-  overwrite_button_no_to_all = 4,
-  overwrite_button_yes_to_all = 5,
-  overwrite_text_item = 200,
-  overwrite_dialog_resource = 101,
+  overwrite_button_yes = platform::button_yes,
+  overwrite_button_cancel = platform::button_cancel,
+  overwrite_button_no = platform::button_no,
+  overwrite_button_no_to_all = platform::button_no_to_all,
+  overwrite_button_yes_to_all = platform::button_yes_to_all,
+  overwrite_text_item = platform::item_overwrite_text,
+  overwrite_dialog_resource = platform::dialog_overwrite,
 };
 
 struct OverwriteQuestion {

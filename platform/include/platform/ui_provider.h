@@ -36,13 +36,16 @@ enum : uint32_t { dialog_init = 0x0110, dialog_command = 0x0111 };
 using DialogProcedure = intptr_t(PLATFORM_CALL *)(void *dialog, uint32_t message, uintptr_t wparam, intptr_t lparam);
 
 // The four-button overwrite dialog: its resource, its buttons (the command
-// identifiers the procedure receives) and its static text item.
+// identifiers the procedure receives) and its static text item. The platform
+// sends button_cancel for Escape and for closing the dialog, so no button that
+// replaces files may carry that identifier.
 enum : int {
   dialog_overwrite = 101,
   button_yes = 1,
-  button_yes_to_all = 2,
+  button_cancel = 2,
   button_no = 3,
   button_no_to_all = 4,
+  button_yes_to_all = 5,
   item_overwrite_text = 200,
 };
 
