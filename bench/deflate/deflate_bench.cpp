@@ -96,7 +96,9 @@ void libdeflate(benchmark::State &state, int level, const std::string &name) {
 }
 #endif
 
-// Keeps the median real time of each benchmark's repetitions (or its one run).
+// Keeps the median CPU time of each benchmark's repetitions (or its one run).
+// CPU time rather than wall time: the machine is shared, and a compression run
+// is one thread that only waits on memory.
 class MedianReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run> &runs) override {
@@ -105,7 +107,7 @@ class MedianReporter : public benchmark::ConsoleReporter {
       if (r.run_type == Run::RT_Iteration || median) {
         const std::string name = r.run_name.function_name;
         if (median || !seconds_.count(name)) {
-          seconds_[name] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+          seconds_[name] = r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
         }
       }
     }
@@ -162,17 +164,17 @@ int main(int argc, char **argv) {
     const std::string &name = entry.first;
     for (int level = 1; level <= 3; ++level) {
       benchmark::RegisterBenchmark(("ours_L" + std::to_string(level) + "/" + name).c_str(), ours, level, name)
-          ->Unit(benchmark::kMillisecond)->UseRealTime();
+          ->Unit(benchmark::kMillisecond);
     }
     for (int level : {3, 6, 9}) {
       benchmark::RegisterBenchmark(("zlib_L" + std::to_string(level) + "/" + name).c_str(), zlib_deflate, level, name)
-          ->Unit(benchmark::kMillisecond)->UseRealTime();
+          ->Unit(benchmark::kMillisecond);
     }
 #if defined(TORVIK_HAVE_LIBDEFLATE)
     for (int level : {1, 6, 9, 12}) {
       benchmark::RegisterBenchmark(("libdeflate_L" + std::to_string(level) + "/" + name).c_str(), libdeflate, level,
                                    name)
-          ->Unit(benchmark::kMillisecond)->UseRealTime();
+          ->Unit(benchmark::kMillisecond);
     }
 #endif
   }

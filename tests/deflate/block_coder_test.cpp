@@ -101,6 +101,30 @@ TEST_F(BlockCoderTest, CodeLengthsOfSkewedFrequenciesAreCappedAtFifteen) {
   EXPECT_EQ(inflated, mixed);
 }
 
+TEST_F(BlockCoderTest, EqualFrequenciesJoinTheShallowerSubtreesFirst) {
+  // End-of-block (1) and 'a' (29) join into a node of 30, level with 'b' and 'c'.
+  // Taking the two leaves first gives four codes of length 2; taking the node
+  // first would give lengths 1, 2, 3 and 3 at the same cost.
+  std::vector<uint8_t> literals;
+  for (int i = 0; i < 30; ++i) {
+    if (i > 0) literals.push_back('a');
+    literals.push_back('b');
+    literals.push_back('c');
+  }
+  start(false);
+  code_literals(literals, false);
+  const DecodedStream decoded = decode_deflate(out_);
+  ASSERT_TRUE(decoded.ok) << decoded.error;
+  ASSERT_EQ(decoded.blocks.size(), 1u);
+  ASSERT_EQ(decoded.blocks[0].type, 2);
+  const auto &lengths = decoded.blocks[0].literal_lengths;
+  EXPECT_EQ(lengths['a'], 2);
+  EXPECT_EQ(lengths['b'], 2);
+  EXPECT_EQ(lengths['c'], 2);
+  EXPECT_EQ(lengths[256], 2);
+  EXPECT_EQ(decoded.output, literals);
+}
+
 TEST_F(BlockCoderTest, NonFinalBlockThatDoesNotShrinkIsStoredWithLenAndNlen) {
   const std::vector<uint8_t> bytes = testing::random_bytes(1000, 3);
   start(true);

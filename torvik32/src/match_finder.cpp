@@ -41,6 +41,9 @@ inline unsigned common_length(const uint8_t *a, const uint8_t *b, unsigned limit
 
 MatchFinder::MatchFinder() {
   std::memset(window_, 0, sizeof window_);
+  // Inserting a string copies links from its chain head even when there is none
+  // (position 0); they are never followed, but should not be indeterminate.
+  std::memset(links_, 0, sizeof links_);
 }
 
 uint32_t MatchFinder::read_input(uint8_t *buffer, uint32_t length) {
@@ -174,12 +177,9 @@ uint64_t MatchFinder::deflate_greedy(BlockCoder &coder) {
       flush = coder.tally_match(position_ - match_start_, match_length - min_match, position_, block_start_);
       lookahead_ -= match_length;
       if (match_length <= config_.lazy_length) {
-        --match_length;
-        do {
-          ++position_;
-          insert_string(position_);
-        } while (--match_length != 0);
-        ++position_;
+        insert_strings(position_ + 1, match_length - 1);
+        position_ += match_length;
+        match_length = 0;
       } else {
         // Long matches are not inserted: restart the hash at the new position.
         position_ += match_length;
@@ -215,12 +215,8 @@ uint64_t MatchFinder::deflate_lazy(BlockCoder &coder) {
       const bool flush = coder.tally_match(position_ - 1 - previous_match, previous_length_ - min_match,
                                            position_, block_start_);
       lookahead_ -= previous_length_ - 1;
-      unsigned remaining = previous_length_ - 2;
-      do {
-        ++position_;
-        insert_string(position_);
-      } while (--remaining != 0);
-      ++position_;
+      insert_strings(position_ + 1, previous_length_ - 2);
+      position_ += previous_length_ - 1;
       literal_pending = false;
       match_length = min_match - 1;
       if (flush) emit(coder, false);

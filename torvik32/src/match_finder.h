@@ -65,6 +65,30 @@ class MatchFinder {
     head_[hash_] = static_cast<uint16_t>(position);
     return chain_head;
   }
+  // Inserts the strings at `count` positions from `first` on, the same as one
+  // `insert_string` each; keeps the last link in registers, so that a run of
+  // equal strings does not wait on its own stores.
+  void insert_strings(unsigned first, unsigned count) {
+    unsigned last_hash = hash_mask + 1;
+    unsigned last_position = 0;
+    Link last{};
+    for (unsigned position = first; position < first + count; ++position) {
+      hash_ = ((hash_ << hash_shift) ^ window_[position + min_match - 1]) & hash_mask;
+      Link link;
+      if (hash_ == last_hash) {
+        link = {{static_cast<uint16_t>(last_position), last.step[0], last.step[1], last.step[2]}};
+      } else {
+        const unsigned chain_head = head_[hash_];
+        const Link &older = links_[chain_head & (window_size - 1)];
+        link = {{static_cast<uint16_t>(chain_head), older.step[0], older.step[1], older.step[2]}};
+      }
+      links_[position & (window_size - 1)] = link;
+      head_[hash_] = static_cast<uint16_t>(position);
+      last_hash = hash_;
+      last_position = position;
+      last = link;
+    }
+  }
   unsigned find_longest_match(unsigned chain_head);
   void refill_window();
   void slide_window();
