@@ -57,6 +57,13 @@ class MatchFinder {
 
  private:
   unsigned insert_string(unsigned position) {
+    {
+      // Asks early for the links that inserting the string two positions on will
+      // copy; only a hint, so a head that changes meanwhile does no harm.
+      const uint8_t *ahead = window_ + position + 2;
+      const unsigned h = ((unsigned{ahead[0]} << 10) ^ (unsigned{ahead[1]} << 5) ^ ahead[2]) & hash_mask;
+      __builtin_prefetch(&links_[head_[h] & (window_size - 1)]);
+    }
     hash_ = ((hash_ << hash_shift) ^ window_[position + min_match - 1]) & hash_mask;
     const unsigned chain_head = head_[hash_];
     const Link &older = links_[chain_head & (window_size - 1)];
