@@ -12,6 +12,7 @@
 #include "host_attributes.h"
 #include "operation_gate.h"
 #include "write_gate.h"
+#include "host_names.h"
 
 namespace platform {
 
@@ -74,6 +75,7 @@ Status File::open(std::string_view path, OpenMode mode) {
     return Status::is_directory;
   }
   stream_ = stream;
+  if (mode != OpenMode::read && mode != OpenMode::read_write) host_names::note_created(*host);
   host_path_ = std::move(*host);
   return Status::ok;
 }

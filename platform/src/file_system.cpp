@@ -15,6 +15,7 @@
 #include "platform/file_stream.h"
 #include "platform/file_times.h"
 #include "platform/paths.h"
+#include "host_names.h"
 
 namespace platform {
 
@@ -70,6 +71,7 @@ Status delete_file(std::string_view path) {
     return Status::access_denied;
   }
   if (unlink(host->c_str()) != 0) return os_status();
+  host_names::note_removed(*host);
   return Status::ok;
 }
 
@@ -83,6 +85,8 @@ Status rename_file(std::string_view from, std::string_view to) {
     return Status::access_denied;
   }
   if (rename(source->c_str(), target->c_str()) != 0) return os_status();
+  host_names::note_removed(*source);
+  host_names::note_created(*target);
   return Status::ok;
 }
 
@@ -118,6 +122,7 @@ Status copy_file(std::string_view from, std::string_view to) {
   if (succeeded(status)) status = closed;
   if (!succeeded(status)) {
     unlink(target.c_str());
+    host_names::note_removed(target);
     return status;
   }
   int64_t seconds = 0;
@@ -136,6 +141,7 @@ Status create_directory(std::string_view path) {
   auto host = host_of(path);
   if (!host) return Status::not_found;
   if (mkdir(host->c_str(), 0777) != 0) return os_status();
+  host_names::note_created(*host);
   return Status::ok;
 }
 
@@ -154,6 +160,8 @@ Status create_directories(std::string_view path) {
       if (!S_ISDIR(info.st_mode)) return Status::not_directory;
     } else if (mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) {
       return os_status();
+    } else {
+      host_names::note_created(prefix);
     }
     position = end + 1;
   }
@@ -167,6 +175,7 @@ Status remove_directory(std::string_view path) {
   if (rmdir(host->c_str()) != 0) {
     return errno == EEXIST ? Status::not_empty : os_status();
   }
+  host_names::note_removed(*host);
   return Status::ok;
 }
 

@@ -39,4 +39,10 @@ std::string normalise_host(std::string_view path);
 // when none.
 std::string find_name_ignoring_case(const std::string &directory, const std::string &name);
 
+// Keep the folder listings behind find_name_ignoring_case exact after this
+// layer itself adds or removes an entry, so the listing of a folder is read
+// once rather than for every new file in it.
+void note_created(const std::string &host_path);
+void note_removed(const std::string &host_path);
+
 }  // namespace platform::host_names

@@ -11,6 +11,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
+#include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "host_names.h"
 
@@ -138,19 +141,103 @@ std::string normalise_host(std::string_view path) {
   return result.empty() ? "/" : result;
 }
 
+namespace {
+
+// Folder listings for the letter-case lookup, keyed by host folder ("" for
+// "/"). A listing is trusted while the folder's identity and modification time
+// are those seen when it was read; entries this layer adds itself are added to
+// the listing, and removals drop it.
+struct FolderListing {
+  dev_t device = 0;
+  ino_t inode = 0;
+  struct timespec modified {};
+  std::unordered_map<std::string, std::string> by_lower_name;  // lower-case name -> first name in byte order
+};
+
+struct ListingCache {
+  std::mutex lock;
+  std::unordered_map<std::string, FolderListing> folders;
+};
+
+ListingCache &listing_cache() {
+  static ListingCache cache;
+  return cache;
+}
+
+std::string lower_name(std::string_view name) {
+  std::string lower(name);
+  for (char &c : lower) c = host_names::to_lower(c);
+  return lower;
+}
+
+void add_name(FolderListing &listing, std::string_view name) {
+  auto [it, added] = listing.by_lower_name.try_emplace(lower_name(name), name);
+  if (!added && name < it->second) it->second = std::string(name);
+}
+
+bool same_folder(const struct stat &info, const FolderListing &listing) {
+  return info.st_dev == listing.device && info.st_ino == listing.inode &&
+         info.st_mtim.tv_sec == listing.modified.tv_sec && info.st_mtim.tv_nsec == listing.modified.tv_nsec;
+}
+
+std::pair<std::string, std::string> split_host(const std::string &host_path) {
+  std::string path = host_path;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  auto slash = path.rfind('/');
+  if (slash == std::string::npos) return {"", path};
+  return {path.substr(0, slash), path.substr(slash + 1)};
+}
+
+}  // namespace
+
 std::string find_name_ignoring_case(const std::string &directory, const std::string &name) {
-  DIR *dir = opendir(directory.empty() ? "/" : directory.c_str());
-  if (!dir) return {};
-  std::string best;
-  while (dirent *entry = readdir(dir)) {
-    std::string_view candidate = entry->d_name;
-    if (candidate == "." || candidate == "..") continue;
-    if (host_names::equal_ignoring_case(candidate, name) && (best.empty() || candidate < best)) {
-      best = std::string(candidate);
+  const char *folder = directory.empty() ? "/" : directory.c_str();
+  struct stat info;
+  if (stat(folder, &info) != 0 || !S_ISDIR(info.st_mode)) return {};
+  ListingCache &cache = listing_cache();
+  std::lock_guard<std::mutex> guard(cache.lock);
+  auto cached = cache.folders.find(directory);
+  if (cached == cache.folders.end() || !same_folder(info, cached->second)) {
+    DIR *dir = opendir(folder);
+    if (!dir) return {};
+    FolderListing listing;
+    listing.device = info.st_dev;
+    listing.inode = info.st_ino;
+    listing.modified = info.st_mtim;
+    while (dirent *entry = readdir(dir)) {
+      std::string_view candidate = entry->d_name;
+      if (candidate == "." || candidate == "..") continue;
+      add_name(listing, candidate);
     }
+    closedir(dir);
+    // Bounded: a long scan over many folders must not grow without limit.
+    if (cache.folders.size() >= 4096) cache.folders.clear();
+    cached = cache.folders.insert_or_assign(directory, std::move(listing)).first;
   }
-  closedir(dir);
-  return best;
+  auto found = cached->second.by_lower_name.find(lower_name(name));
+  return found == cached->second.by_lower_name.end() ? std::string() : found->second;
+}
+
+void note_created(const std::string &host_path) {
+  auto [directory, name] = split_host(host_path);
+  ListingCache &cache = listing_cache();
+  std::lock_guard<std::mutex> guard(cache.lock);
+  auto cached = cache.folders.find(directory);
+  if (cached == cache.folders.end()) return;
+  struct stat info;
+  if (name.empty() || stat(directory.empty() ? "/" : directory.c_str(), &info) != 0) {
+    cache.folders.erase(cached);
+    return;
+  }
+  add_name(cached->second, name);
+  cached->second.modified = info.st_mtim;
+}
+
+void note_removed(const std::string &host_path) {
+  auto [directory, name] = split_host(host_path);
+  ListingCache &cache = listing_cache();
+  std::lock_guard<std::mutex> guard(cache.lock);
+  cache.folders.erase(directory);
 }
 
 }  // namespace host_names

@@ -14,6 +14,7 @@
 #include "operation_gate.h"
 #include "platform/file_times.h"
 #include "platform/paths.h"
+#include "host_names.h"
 
 namespace platform {
 
@@ -61,6 +62,7 @@ Status make_temp_file_name(std::string_view directory, std::string_view prefix, 
     int descriptor = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor >= 0) {
       ::close(descriptor);
+      host_names::note_created(candidate);
       name = *full + leaf;
       return Status::ok;
     }

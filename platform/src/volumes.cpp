@@ -60,6 +60,7 @@ Status set_volume_label(std::string_view root, std::string_view label) {
   std::string path = label_path(*mapping);
   if (label.empty()) {
     if (unlink(path.c_str()) != 0 && errno != ENOENT) return status_from_os_error(errno);
+    host_names::note_removed(path);
     return Status::ok;
   }
   std::FILE *file = std::fopen(path.c_str(), "wb");

@@ -1,6 +1,8 @@
 // Tests of library paths: drive table from TORVIK_DRIVES, full-path
 // resolution, host <-> library mapping and the letter-case fallback.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <ostream>
 
@@ -8,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_stream.h"
+#include "platform/file_system.h"
 #include "platform/paths.h"
 #include "platform_sandbox.h"
 
@@ -187,6 +191,28 @@ TEST_F(Sandbox, HostPathPrefersTheExactNameAndElseTheFirstInByteOrder) {
   EXPECT_EQ(platform::to_host_path("C:\\x.txt"), std::optional<std::string>((c_root() / "x.txt").string()));
   EXPECT_EQ(platform::to_host_path("C:\\X.txt"), std::optional<std::string>((c_root() / "X.txt").string()));
   EXPECT_EQ(platform::to_host_path("C:\\x.TXT"), std::optional<std::string>((c_root() / "X.txt").string()));
+}
+
+// The letter-case lookup keeps folder listings between calls: names this layer
+// adds or removes, and folders changed from outside, must still be seen.
+TEST_F(Sandbox, LetterCaseLookupFollowsChangesToTheFolder) {
+  make_file("Out/keep.txt");
+  ASSERT_EQ(platform::to_host_path("C:\\out\\Report.TXT"),
+            std::optional<std::string>((c_root() / "Out/Report.TXT").string()));  // listing now read
+  platform::File made;
+  ASSERT_EQ(made.open("C:\\Out\\Report.TXT", platform::OpenMode::write), platform::Status::ok);
+  ASSERT_EQ(made.close(), platform::Status::ok);
+  EXPECT_EQ(platform::to_host_path("C:\\out\\report.txt"),
+            std::optional<std::string>((c_root() / "Out/Report.TXT").string()));
+  ASSERT_EQ(platform::delete_file("C:\\out\\REPORT.txt"), platform::Status::ok);
+  EXPECT_EQ(platform::to_host_path("C:\\out\\report.txt"),
+            std::optional<std::string>((c_root() / "Out/report.txt").string()));
+  // A file made by another program, in a folder whose time then differs.
+  make_file("Out/Other.DAT");
+  struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (c_root() / "Out").c_str(), times, 0), 0);
+  EXPECT_EQ(platform::to_host_path("C:\\out\\other.dat"),
+            std::optional<std::string>((c_root() / "Out/Other.DAT").string()));
 }
 
 TEST_F(Sandbox, HostPathOfAnUnmappedDriveOrNetworkPathIsNothing) {
