@@ -46,13 +46,23 @@ constexpr std::array<std::uint32_t, 19> make_code_length_entries() {
   return entries;
 }
 
-unsigned reverse_bits(unsigned code, unsigned length) {
-  unsigned reversed = 0;
-  for (unsigned i = 0; i < length; ++i) {
-    reversed = (reversed << 1) | (code & 1);
-    code >>= 1;
+constexpr std::array<std::uint8_t, 256> make_byte_reversals() {
+  std::array<std::uint8_t, 256> reversals{};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    unsigned reversed = 0;
+    for (unsigned bit = 0; bit < 8; ++bit) reversed |= ((byte >> bit) & 1u) << (7 - bit);
+    reversals[byte] = static_cast<std::uint8_t>(reversed);
   }
-  return reversed;
+  return reversals;
+}
+
+constexpr auto byte_reversals = make_byte_reversals();
+
+// The low `length` bits of `code` (at most 16) in reverse order: codes are
+// stored first bit first, the reader takes the lowest bit first.
+unsigned reverse_bits(unsigned code, unsigned length) {
+  const unsigned reversed16 = (unsigned{byte_reversals[code & 0xFF]} << 8) | byte_reversals[(code >> 8) & 0xFF];
+  return reversed16 >> (16 - length);
 }
 
 // The entry of a symbol whose code has `bits` bits in the table it sits in.
@@ -105,7 +115,9 @@ int build_inflate_table(const std::uint8_t *lengths, unsigned count, const std::
     }
   }
 
-  for (std::size_t i = 0; i < root_size; ++i) table[i] = entry_invalid;
+  // A complete set covers every entry; only an incomplete one leaves some invalid.
+  if (incomplete)
+    for (std::size_t i = 0; i < root_size; ++i) table[i] = entry_invalid;
   std::size_t next_free = root_size;
   unsigned open_prefix = ~0u;
   std::size_t sub_offset = 0;
@@ -134,7 +146,8 @@ int build_inflate_table(const std::uint8_t *lengths, unsigned count, const std::
       sub_bits = lengths[sorted[last]] - root_bits;
       sub_offset = next_free;
       next_free += std::size_t{1} << sub_bits;
-      for (std::size_t k = 0; k < (std::size_t{1} << sub_bits); ++k) table[sub_offset + k] = entry_invalid;
+      if (incomplete)
+        for (std::size_t k = 0; k < (std::size_t{1} << sub_bits); ++k) table[sub_offset + k] = entry_invalid;
       table[prefix] = entry_special | entry_link | (static_cast<std::uint32_t>(sub_offset) << 16) | (sub_bits << 8) |
                       root_bits;
     }
