@@ -12,7 +12,8 @@ std::string drive_of(const std::string &path, const std::vector<std::string> &dr
   std::string best = "/";
   for (const std::string &drive : drives) {
     std::string root = drive.size() > 1 && drive.back() == '/' ? drive.substr(0, drive.size() - 1) : drive;
-    bool inside = root == "/" || path == root || path.compare(0, root.size() + 1, root + "/") == 0;
+    bool below = path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/';
+    bool inside = root == "/" || path == root || below;
     if (inside && root.size() > best.size()) best = root;
   }
   return best;
@@ -20,8 +21,8 @@ std::string drive_of(const std::string &path, const std::vector<std::string> &dr
 
 Extractor::Extractor(FrmMain &main) : main_(main) {
   std::error_code error;
-  folder_ = std::filesystem::current_path(error).string();
-  if (error) folder_ = "/";
+  std::filesystem::path current = std::filesystem::current_path(error);
+  folder_ = error ? std::string(1, '/') : current.string();
   drive_ = drive_of(folder_, main_.toolkit().drives());
 }
 
