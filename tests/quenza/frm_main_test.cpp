@@ -465,6 +465,20 @@ TEST_F(FrmMainTest, CommandsWaitWhileALibraryRunIsInProgress) {
   EXPECT_EQ(count_of(fake.log(), "Untorvik(view)"), 1);
 }
 
+TEST_F(FrmMainTest, WindowStaysOpenWhileALibraryRunIsInProgress) {
+  ASSERT_TRUE(main.load(""));
+  fake.set_messages(1, 1, "23|a.zip|x.txt|15|");
+  bool closed_during_run = true;
+  toolkit.on_box = [&](const MessageBoxSpec &) {
+    toolkit.on_box = nullptr;
+    closed_during_run = toolkit.close_window();
+  };
+  toolkit.click_menu("mnuViewRefresh");
+  EXPECT_FALSE(closed_during_run);
+  EXPECT_FALSE(toolkit.main_window_closed);
+  EXPECT_TRUE(toolkit.close_window());
+}
+
 TEST_F(FrmMainTest, AboutShowsOkAndNoTimerAndHelpOpensTheIndex) {
   ASSERT_TRUE(main.load(""));
   toolkit.click_menu("mnuHelpAbout");
