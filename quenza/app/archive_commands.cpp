@@ -31,12 +31,12 @@ void FrmMain::bring_into_use(const std::string &path, const std::string &title) 
 }
 
 void FrmMain::file_new() {
-  FileDialogSpec spec;
-  spec.title = "Create ZIP file";
-  spec.filter = zip_filter;
-  spec.save = true;
-  spec.confirm_replace = true;
-  FileDialogResult chosen = toolkit_.file_dialog(spec);
+  FileDialogRequest request;
+  request.title = "Create ZIP file";
+  request.filter = zip_filter;
+  request.save = true;
+  request.confirm_replace = true;
+  FileDialogResult chosen = toolkit_.file_dialog(request);
   if (chosen.cancelled()) return;
   const std::string &path = chosen.files.front();
   bring_into_use(path, chosen.title);
@@ -48,11 +48,11 @@ void FrmMain::file_new() {
 }
 
 void FrmMain::file_open() {
-  FileDialogSpec spec;
-  spec.title = "Open ZIP file";
-  spec.filter = zip_filter;
-  spec.must_exist = true;
-  FileDialogResult chosen = toolkit_.file_dialog(spec);
+  FileDialogRequest request;
+  request.title = "Open ZIP file";
+  request.filter = zip_filter;
+  request.must_exist = true;
+  FileDialogResult chosen = toolkit_.file_dialog(request);
   if (chosen.cancelled()) return;
   const std::string &path = chosen.files.front();
   bring_into_use(path, chosen.title);
@@ -80,12 +80,12 @@ void FrmMain::file_close() {
 }
 
 void FrmMain::copy_zip_file() {
-  FileDialogSpec spec;
-  spec.title = "Save As...";
-  spec.filter = zip_filter;
-  spec.save = true;
-  spec.confirm_replace = true;
-  FileDialogResult chosen = toolkit_.file_dialog(spec);
+  FileDialogRequest request;
+  request.title = "Save As...";
+  request.filter = zip_filter;
+  request.save = true;
+  request.confirm_replace = true;
+  FileDialogResult chosen = toolkit_.file_dialog(request);
   if (chosen.cancelled()) return;
   const std::string &path = chosen.files.front();
   std::string old_path = CurrentArchive;

@@ -142,7 +142,7 @@ void FrmMain::build_menus() {
   toolkit_.add_menu("mnuView", "&View");
   toolkit_.add_menu("mnuHelp", "&Help");
   for (const MenuRow &row : menu_rows) {
-    MenuItemSpec item;
+    MenuItemInfo item;
     item.menu = row.menu;
     item.name = row.name;
     item.separator = row.caption == separator_caption;
@@ -155,7 +155,7 @@ void FrmMain::build_menus() {
 
 void FrmMain::build_toolbar() {
   for (const ToolRow &row : tool_rows) {
-    ToolButtonSpec button;
+    ToolButtonInfo button;
     button.key = row.key;
     button.tool_tip = row.tool_tip;
     button.image = row.image;

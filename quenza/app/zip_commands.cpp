@@ -18,12 +18,12 @@ void FrmMain::choose_compression(int item) {
 
 void FrmMain::add_files() {
   PrepareLibraries();
-  FileDialogSpec spec;
-  spec.title = "Add files...";
-  spec.filter = "All files|*.*";
-  spec.multi_select = true;
-  spec.must_exist = true;
-  FileDialogResult chosen = toolkit_.file_dialog(spec);
+  FileDialogRequest request;
+  request.title = "Add files...";
+  request.filter = "All files|*.*";
+  request.multi_select = true;
+  request.must_exist = true;
+  FileDialogResult chosen = toolkit_.file_dialog(request);
   if (chosen.cancelled()) return;
 
   // The list goes to a private file of our own rather than a fixed shared

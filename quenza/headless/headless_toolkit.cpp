@@ -24,13 +24,13 @@ HeadlessToolkit::HeadlessToolkit() = default;
 void HeadlessToolkit::click_menu(const std::string &name) {
   auto item = menu_items.find(name);
   // A disabled or unknown item cannot be clicked.
-  if (item == menu_items.end() || !item->second.enabled || item->second.spec.separator) return;
+  if (item == menu_items.end() || !item->second.enabled || item->second.info.separator) return;
   if (events_ != nullptr) events_->menu_click(name);
 }
 
 void HeadlessToolkit::click_tool_button(const std::string &key) {
   for (const RecordedToolButton &button : tool_buttons) {
-    if (button.spec.key != key || button.spec.separator) continue;
+    if (button.info.key != key || button.info.separator) continue;
     if (!button.enabled) return;
     if (events_ != nullptr) events_->tool_button_click(key);
     return;
@@ -66,7 +66,7 @@ void HeadlessToolkit::add_menu(const std::string &name, const std::string &capti
   menus.push_back(name + "=" + caption);
 }
 
-void HeadlessToolkit::add_menu_item(const MenuItemSpec &item) {
+void HeadlessToolkit::add_menu_item(const MenuItemInfo &item) {
   menu_items[item.name] = {item, item.checked, true};
   menu_order.push_back(item.name);
 }
@@ -91,7 +91,7 @@ bool HeadlessToolkit::enabled(const std::string &name) const {
   return item != menu_items.end() && item->second.enabled;
 }
 
-void HeadlessToolkit::add_tool_button(const ToolButtonSpec &button) { tool_buttons.push_back({button, true}); }
+void HeadlessToolkit::add_tool_button(const ToolButtonInfo &button) { tool_buttons.push_back({button, true}); }
 
 void HeadlessToolkit::set_tool_button_enabled(int index, bool enabled) {
   if (index >= 1 && index <= static_cast<int>(tool_buttons.size())) tool_buttons[index - 1].enabled = enabled;
@@ -104,8 +104,8 @@ bool HeadlessToolkit::tool_button_enabled(int index) const {
 TwipsRect HeadlessToolkit::tool_button_rect(int index) const {
   int left = 0;
   for (int i = 1; i <= static_cast<int>(tool_buttons.size()); ++i) {
-    const ToolButtonSpec &spec = tool_buttons[i - 1].spec;
-    int width = spec.separator ? separator_width : spec.placeholder ? spec.width : button_width;
+    const ToolButtonInfo &button = tool_buttons[i - 1].info;
+    int width = button.separator ? separator_width : button.placeholder ? button.width : button_width;
     if (i == index) return {left, toolbar_top, width, button_width};
     left += width;
   }
@@ -133,15 +133,15 @@ void HeadlessToolkit::set_status_text(const std::string &text) {
   status_texts.push_back(text);
 }
 
-FileDialogResult HeadlessToolkit::file_dialog(const FileDialogSpec &spec) {
-  dialogs.push_back(spec);
+FileDialogResult HeadlessToolkit::file_dialog(const FileDialogRequest &request) {
+  dialogs.push_back(request);
   if (dialog_answers.empty()) return {};
   FileDialogResult result = dialog_answers.front();
   dialog_answers.pop_front();
   return result;
 }
 
-BoxAnswer HeadlessToolkit::message_box(const MessageBoxSpec &box) {
+BoxAnswer HeadlessToolkit::message_box(const MessageBoxInfo &box) {
   if (on_box) on_box(box);
   BoxAnswer answer = BoxAnswer::ok;
   if (box.buttons == BoxButtons::yes_no) {

@@ -14,18 +14,18 @@
 namespace quenza {
 
 struct RecordedMenuItem {
-  MenuItemSpec spec;
+  MenuItemInfo info;
   bool checked = false;
   bool enabled = true;
 };
 
 struct RecordedToolButton {
-  ToolButtonSpec spec;
+  ToolButtonInfo info;
   bool enabled = true;
 };
 
 struct RecordedBox {
-  MessageBoxSpec box;
+  MessageBoxInfo box;
   BoxAnswer answer = BoxAnswer::ok;
 };
 
@@ -45,7 +45,7 @@ class HeadlessToolkit : public Toolkit {
   // when it is enabled and the user clicks otherwise.
   std::function<void(SplashForm &)> splash_script;
   // Called with every box before it is answered (the user acting while it is up).
-  std::function<void(const MessageBoxSpec &)> on_box;
+  std::function<void(const MessageBoxInfo &)> on_box;
   std::vector<std::string> drive_list{"/"};
   std::map<std::string, std::string> settings;  // "application/section/key"
   std::string program_folder_path = "/nonexistent-program-folder";
@@ -55,7 +55,7 @@ class HeadlessToolkit : public Toolkit {
   std::vector<std::string> captions;
   std::vector<std::string> status_texts;
   std::vector<RecordedBox> boxes;
-  std::vector<FileDialogSpec> dialogs;
+  std::vector<FileDialogRequest> dialogs;
   std::vector<std::string> menus;
   std::map<std::string, RecordedMenuItem> menu_items;
   std::vector<std::string> menu_order;
@@ -93,12 +93,12 @@ class HeadlessToolkit : public Toolkit {
   void close_main_window() override;
   void *window_handle() override { return this; }
   void add_menu(const std::string &name, const std::string &caption) override;
-  void add_menu_item(const MenuItemSpec &item) override;
+  void add_menu_item(const MenuItemInfo &item) override;
   void set_checked(const std::string &name, bool checked) override;
   bool checked(const std::string &name) const override;
   void set_enabled(const std::string &name, bool enabled) override;
   bool enabled(const std::string &name) const override;
-  void add_tool_button(const ToolButtonSpec &button) override;
+  void add_tool_button(const ToolButtonInfo &button) override;
   void set_tool_button_enabled(int index, bool enabled) override;
   bool tool_button_enabled(int index) const override;
   TwipsRect tool_button_rect(int index) const override;
@@ -115,8 +115,8 @@ class HeadlessToolkit : public Toolkit {
   void set_status_bar_visible(bool visible) override { status_bar_visible_ = visible; }
   bool status_bar_visible() const override { return status_bar_visible_; }
   Grid &grid() override { return grid_; }
-  FileDialogResult file_dialog(const FileDialogSpec &spec) override;
-  BoxAnswer message_box(const MessageBoxSpec &box) override;
+  FileDialogResult file_dialog(const FileDialogRequest &request) override;
+  BoxAnswer message_box(const MessageBoxInfo &box) override;
   void show_extractor(ExtractorForm &form) override;
   void show_splash(SplashForm &form) override;
   std::vector<std::string> drives() const override { return drive_list; }

@@ -147,7 +147,7 @@ void QtToolkit::add_menu(const std::string &name, const std::string &caption) {
   menus_[name] = menu;
 }
 
-void QtToolkit::add_menu_item(const MenuItemSpec &item) {
+void QtToolkit::add_menu_item(const MenuItemInfo &item) {
   QMenu *menu = menus_.at(item.menu);
   QAction *action = item.separator ? menu->addSeparator() : menu->addAction(qstr(item.caption));
   action->setObjectName(qstr(item.name));
@@ -190,7 +190,7 @@ bool QtToolkit::enabled(const std::string &name) const {
   return found != actions_.end() && found->second->isEnabled();
 }
 
-void QtToolkit::add_tool_button(const ToolButtonSpec &button) {
+void QtToolkit::add_tool_button(const ToolButtonInfo &button) {
   QAction *action = nullptr;
   if (button.separator) {
     action = toolbar_->addSeparator();
@@ -272,15 +272,15 @@ bool QtToolkit::status_bar_visible() const { return !window_->statusBar()->isHid
 
 Grid &QtToolkit::grid() { return *grid_; }
 
-FileDialogResult QtToolkit::file_dialog(const FileDialogSpec &spec) {
+FileDialogResult QtToolkit::file_dialog(const FileDialogRequest &request) {
   QFileDialog::Options options;
-  if (!spec.confirm_replace) options |= QFileDialog::DontConfirmOverwrite;
+  if (!request.confirm_replace) options |= QFileDialog::DontConfirmOverwrite;
   QStringList paths;
-  QString title = qstr(spec.title);
-  QString filter = qt_filter(spec.filter);
-  if (spec.save) {
+  QString title = qstr(request.title);
+  QString filter = qt_filter(request.filter);
+  if (request.save) {
     paths << QFileDialog::getSaveFileName(window_.get(), title, QString(), filter, nullptr, options);
-  } else if (spec.multi_select) {
+  } else if (request.multi_select) {
     paths = QFileDialog::getOpenFileNames(window_.get(), title, QString(), filter, nullptr, options);
   } else {
     paths << QFileDialog::getOpenFileName(window_.get(), title, QString(), filter, nullptr, options);
@@ -292,19 +292,19 @@ FileDialogResult QtToolkit::file_dialog(const FileDialogSpec &spec) {
   return result;
 }
 
-BoxAnswer QtToolkit::message_box(const MessageBoxSpec &spec) {
+BoxAnswer QtToolkit::message_box(const MessageBoxInfo &request) {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
-  switch (spec.icon) {
+  switch (request.icon) {
     case BoxIcon::stop: icon = QMessageBox::Critical; break;
     case BoxIcon::exclamation: icon = QMessageBox::Warning; break;
     case BoxIcon::information: icon = QMessageBox::Information; break;
     case BoxIcon::none: break;
   }
   QMessageBox::StandardButtons buttons =
-      spec.buttons == BoxButtons::yes_no ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
-  QMessageBox box(icon, qstr(spec.title), qstr(spec.text), buttons, window_.get());
+      request.buttons == BoxButtons::yes_no ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
+  QMessageBox box(icon, qstr(request.title), qstr(request.text), buttons, window_.get());
   run_modal(box);
-  if (spec.buttons == BoxButtons::ok) return BoxAnswer::ok;
+  if (request.buttons == BoxButtons::ok) return BoxAnswer::ok;
   return box.standardButton(box.clickedButton()) == QMessageBox::Yes ? BoxAnswer::yes : BoxAnswer::no;
 }
 

@@ -45,13 +45,13 @@ class QtToolkit : public Toolkit {
   void *window_handle() override;
 
   void add_menu(const std::string &name, const std::string &caption) override;
-  void add_menu_item(const MenuItemSpec &item) override;
+  void add_menu_item(const MenuItemInfo &item) override;
   void set_checked(const std::string &name, bool checked) override;
   bool checked(const std::string &name) const override;
   void set_enabled(const std::string &name, bool enabled) override;
   bool enabled(const std::string &name) const override;
 
-  void add_tool_button(const ToolButtonSpec &button) override;
+  void add_tool_button(const ToolButtonInfo &button) override;
   void set_tool_button_enabled(int index, bool enabled) override;
   bool tool_button_enabled(int index) const override;
   TwipsRect tool_button_rect(int index) const override;
@@ -72,8 +72,8 @@ class QtToolkit : public Toolkit {
 
   Grid &grid() override;
 
-  FileDialogResult file_dialog(const FileDialogSpec &spec) override;
-  BoxAnswer message_box(const MessageBoxSpec &box) override;
+  FileDialogResult file_dialog(const FileDialogRequest &request) override;
+  BoxAnswer message_box(const MessageBoxInfo &box) override;
   void show_extractor(ExtractorForm &form) override;
   void show_splash(SplashForm &form) override;
   std::vector<std::string> drives() const override;

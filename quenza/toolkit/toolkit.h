@@ -24,7 +24,7 @@ enum class BoxIcon { none, stop, exclamation, information };
 enum class BoxButtons { ok, yes_no };
 enum class BoxAnswer { ok, yes, no };
 
-struct MessageBoxSpec {
+struct MessageBoxInfo {
   std::string text;
   std::string title;
   BoxIcon icon = BoxIcon::none;
@@ -32,7 +32,7 @@ struct MessageBoxSpec {
 };
 
 // One item of a drop-down menu; `separator` items have a name and no action.
-struct MenuItemSpec {
+struct MenuItemInfo {
   std::string menu;      // name of the menu that holds it
   std::string name;      // control name, with an index as "compression(4)"
   std::string caption;   // "&" marks the access key
@@ -42,7 +42,7 @@ struct MenuItemSpec {
 };
 
 // One toolbar button; a placeholder reserves `width` twips for another control.
-struct ToolButtonSpec {
+struct ToolButtonInfo {
   std::string key;
   std::string tool_tip;
   std::string image;     // name of the icon in the toolbar's image list
@@ -52,7 +52,7 @@ struct ToolButtonSpec {
 };
 
 // What a file dialog asks for. `filter` is "Description|pattern".
-struct FileDialogSpec {
+struct FileDialogRequest {
   std::string title;
   std::string filter;
   bool save = false;             // save-style dialog, else open-style
@@ -104,14 +104,14 @@ class Toolkit {
 
   // Menus.
   virtual void add_menu(const std::string &name, const std::string &caption) = 0;
-  virtual void add_menu_item(const MenuItemSpec &item) = 0;
+  virtual void add_menu_item(const MenuItemInfo &item) = 0;
   virtual void set_checked(const std::string &name, bool checked) = 0;
   virtual bool checked(const std::string &name) const = 0;
   virtual void set_enabled(const std::string &name, bool enabled) = 0;
   virtual bool enabled(const std::string &name) const = 0;
 
   // Toolbar; buttons are numbered from 1 in the order added.
-  virtual void add_tool_button(const ToolButtonSpec &button) = 0;
+  virtual void add_tool_button(const ToolButtonInfo &button) = 0;
   virtual void set_tool_button_enabled(int index, bool enabled) = 0;
   virtual bool tool_button_enabled(int index) const = 0;
   virtual TwipsRect tool_button_rect(int index) const = 0;
@@ -137,8 +137,8 @@ class Toolkit {
   virtual Grid &grid() = 0;
 
   // Dialogs and boxes; each returns when the user has answered.
-  virtual FileDialogResult file_dialog(const FileDialogSpec &spec) = 0;
-  virtual BoxAnswer message_box(const MessageBoxSpec &box) = 0;
+  virtual FileDialogResult file_dialog(const FileDialogRequest &request) = 0;
+  virtual BoxAnswer message_box(const MessageBoxInfo &box) = 0;
 
   // Modal forms: each returns when the form is hidden or unloaded.
   virtual void show_extractor(ExtractorForm &form) = 0;

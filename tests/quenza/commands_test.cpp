@@ -74,7 +74,7 @@ class CommandsTest : public ::testing::Test {
 TEST_F(CommandsTest, CancelledAddFilesWritesNoListAndRunsNothing) {
   toolkit.click_menu("zip_add");
   ASSERT_EQ(toolkit.dialogs.size(), 1u);
-  const FileDialogSpec &dialog = toolkit.dialogs[0];
+  const FileDialogRequest &dialog = toolkit.dialogs[0];
   EXPECT_EQ(dialog.title, "Add files...");
   EXPECT_EQ(dialog.filter, "All files|*.*");
   EXPECT_TRUE(dialog.multi_select);
@@ -321,7 +321,7 @@ TEST_F(CommandsTest, NewBringsTheArchiveIntoUseWithoutWritingIt) {
   std::string path = temp.file("fresh.zip");
   toolkit.dialog_answers.push_back(chosen({path}));
   toolkit.click_menu("mnuFileNew");
-  const FileDialogSpec &dialog = toolkit.dialogs.back();
+  const FileDialogRequest &dialog = toolkit.dialogs.back();
   EXPECT_EQ(dialog.title, "Create ZIP file");
   EXPECT_EQ(dialog.filter, "Zip files|*.zip");
   EXPECT_TRUE(dialog.save);
@@ -359,7 +359,7 @@ TEST_F(CommandsTest, OpenListsWithErrorsSuppressed) {
   fake.set_messages(1, 1, "22|" + path + "|" + path + "|2|\n21|" + listed(path, "", "x.txt"));
   toolkit.dialog_answers.push_back(chosen({path}));
   toolkit.click_menu("mnuFileOpen");
-  const FileDialogSpec &dialog = toolkit.dialogs.back();
+  const FileDialogRequest &dialog = toolkit.dialogs.back();
   EXPECT_EQ(dialog.title, "Open ZIP file");
   EXPECT_TRUE(dialog.must_exist);
   EXPECT_FALSE(dialog.save);
@@ -389,7 +389,7 @@ TEST_F(CommandsTest, CopyLeavesTheSourceAndUsesTheCopy) {
   std::string copy = temp.file("copy.zip");
   toolkit.dialog_answers.push_back(chosen({copy}));
   toolkit.click_menu("mnuFileSaveAs");
-  const FileDialogSpec &dialog = toolkit.dialogs.back();
+  const FileDialogRequest &dialog = toolkit.dialogs.back();
   EXPECT_EQ(dialog.title, "Save As...");
   EXPECT_TRUE(dialog.confirm_replace);
   EXPECT_EQ(read_file(copy), "archive bytes");
@@ -443,7 +443,7 @@ TEST_F(CommandsTest, DeleteZipAnsweredNoKeepsEverything) {
   toolkit.box_answers.push_back(BoxAnswer::no);
   toolkit.click_menu("mnuFileDeleteZIP");
   ASSERT_EQ(toolkit.boxes.size(), 1u);
-  const MessageBoxSpec &box = toolkit.boxes[0].box;
+  const MessageBoxInfo &box = toolkit.boxes[0].box;
   EXPECT_EQ(box.text,
             "This will PERMENENTLY delete your ZIP file! If you make a mistake, there is NO WAY to get it back! Are "
             "you sure?");

@@ -127,7 +127,7 @@ TEST_P(MissingLibraryTest, ShowsTheReinstallBoxAndEnds) {
   EXPECT_FALSE(main.load("/tmp/some.zip"));
   EXPECT_TRUE(main.ended());
   ASSERT_EQ(toolkit.boxes.size(), 1u);
-  const MessageBoxSpec &box = toolkit.boxes[0].box;
+  const MessageBoxInfo &box = toolkit.boxes[0].box;
   EXPECT_EQ(box.text,
             "One of the DLL files required to run Quenza (untorvik32.dll and torvik32.dll) have been damaged or are "
             "not installed. Please Reinstall Quenza.");
@@ -189,10 +189,10 @@ TEST_P(MenuTreeTest, ItemHasItsMenuCaptionAndCheckMark) {
   const MenuCase &c = GetParam();
   auto item = toolkit.menu_items.find(c.name);
   ASSERT_NE(item, toolkit.menu_items.end()) << c.name;
-  EXPECT_EQ(item->second.spec.menu, c.menu);
-  EXPECT_EQ(item->second.spec.caption, c.caption);
+  EXPECT_EQ(item->second.info.menu, c.menu);
+  EXPECT_EQ(item->second.info.caption, c.caption);
   EXPECT_EQ(item->second.checked, c.checked);
-  EXPECT_EQ(item->second.spec.separator, c.caption.empty());
+  EXPECT_EQ(item->second.info.separator, c.caption.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FrmMainTest, MenusAndShortcutAreInPlace) {
   EXPECT_EQ(toolkit.menus, (std::vector<std::string>{"mnuFile=&File", "zip=&Zip", "sort=&Sort", "mnuView=&View",
                                                      "mnuHelp=&Help"}));
-  EXPECT_EQ(toolkit.menu_items["mnuFileNew"].spec.shortcut, "Ctrl+N");
+  EXPECT_EQ(toolkit.menu_items["mnuFileNew"].info.shortcut, "Ctrl+N");
   EXPECT_EQ(toolkit.menu_order.size(), 38u);
 }
 
@@ -243,12 +243,12 @@ TEST_F(FrmMainTest, ToolbarButtonsHaveTheirKeysAndTips) {
       {"Help", "Help"}};
   ASSERT_EQ(toolkit.tool_buttons.size(), 13u);
   for (size_t i = 0; i < 13; ++i) {
-    EXPECT_EQ(toolkit.tool_buttons[i].spec.key, expected[i].first) << i;
-    EXPECT_EQ(toolkit.tool_buttons[i].spec.tool_tip, expected[i].second) << i;
-    EXPECT_EQ(toolkit.tool_buttons[i].spec.separator, std::string(expected[i].first).empty()) << i;
+    EXPECT_EQ(toolkit.tool_buttons[i].info.key, expected[i].first) << i;
+    EXPECT_EQ(toolkit.tool_buttons[i].info.tool_tip, expected[i].second) << i;
+    EXPECT_EQ(toolkit.tool_buttons[i].info.separator, std::string(expected[i].first).empty()) << i;
   }
-  EXPECT_TRUE(toolkit.tool_buttons[10].spec.placeholder);
-  EXPECT_EQ(toolkit.tool_buttons[10].spec.width, 1500);
+  EXPECT_TRUE(toolkit.tool_buttons[10].info.placeholder);
+  EXPECT_EQ(toolkit.tool_buttons[10].info.width, 1500);
 }
 
 TEST_F(FrmMainTest, SortByPlaceholderDoesNothing) {
@@ -451,7 +451,7 @@ TEST_F(FrmMainTest, CommandsWaitWhileALibraryRunIsInProgress) {
   // The error box appears inside the listing run; the user clicks Refresh
   // and Open meanwhile, which must not start anything.
   bool running_seen = false;
-  toolkit.on_box = [&](const MessageBoxSpec &) {
+  toolkit.on_box = [&](const MessageBoxInfo &) {
     running_seen = main.running();
     toolkit.click_menu("mnuViewRefresh");
     toolkit.click_tool_button("Open");
@@ -469,7 +469,7 @@ TEST_F(FrmMainTest, WindowStaysOpenWhileALibraryRunIsInProgress) {
   ASSERT_TRUE(main.load(""));
   fake.set_messages(1, 1, "23|a.zip|x.txt|15|");
   bool closed_during_run = true;
-  toolkit.on_box = [&](const MessageBoxSpec &) {
+  toolkit.on_box = [&](const MessageBoxInfo &) {
     toolkit.on_box = nullptr;
     closed_during_run = toolkit.close_window();
   };

@@ -67,7 +67,7 @@ TEST_P(DiskChangeTest, ShowsTheBoxForTheLibraryAndDisk) {
     return;
   }
   ASSERT_EQ(toolkit.boxes.size(), 1u);
-  const MessageBoxSpec &box = toolkit.boxes[0].box;
+  const MessageBoxInfo &box = toolkit.boxes[0].box;
   EXPECT_EQ(box.title, c.title);
   EXPECT_EQ(box.text, c.text);
   EXPECT_EQ(box.icon, BoxIcon::information);
@@ -99,7 +99,7 @@ TEST_P(ReportBoxTest, FramesTheTableTextWithNamesAndCode) {
   std::string text = "C:\\tmp\\a.zip|notes.txt|" + c.code + "|";
   EXPECT_EQ(LibraryCallback(c.library, c.kind, text.c_str()), 0);
   ASSERT_EQ(toolkit.boxes.size(), 1u);
-  const MessageBoxSpec &box = toolkit.boxes[0].box;
+  const MessageBoxInfo &box = toolkit.boxes[0].box;
   std::string lead = c.kind == 22 ? "Error in processing " : "Warning in processing ";
   EXPECT_EQ(box.text, lead + "notes.txt in zip file C:\\tmp\\a.zip!!\n\nMore info:\n\n" + c.explanation + " (" +
                           c.code + ")");
@@ -143,7 +143,7 @@ TEST_P(OverwritePromptTest, AsksYesNoAndRepliesReplaceOrKeep) {
                                   "C:\\a.zip|C:\\out\\a.txt|12|17 May 2024 13:45|C:\\out\\a.txt|30|18 May 2024  9:05|");
   EXPECT_EQ(reply, c.reply);
   ASSERT_EQ(toolkit.boxes.size(), 1u);
-  const MessageBoxSpec &box = toolkit.boxes[0].box;
+  const MessageBoxInfo &box = toolkit.boxes[0].box;
   std::string question = c.library == 0
                              ? "A file with the same name exists in the ZIP file. Do you want to replace it?"
                              : "A file with the same name exists in the destination folder. Do you want to replace it?";
