@@ -1,4 +1,4 @@
-# The Qt 6 desktop toolkit, the program Quenza and its screenshot program;
+# The Qt 6 desktop toolkit and the program Quenza with its install rules;
 # included by quenza/CMakeLists.txt once Qt 6 Widgets is found.
 add_library(quenza_qt STATIC
   ${CMAKE_CURRENT_LIST_DIR}/extractor_dialog.cpp
