@@ -32,7 +32,10 @@ int main(int argc, char **argv) {
   QApplication application(argc, argv);
   application.setApplicationName("Quenza");
   std::string command_line;
-  for (int i = 1; i < argc; ++i) command_line += (i > 1 ? " " : "") + std::string(argv[i]);
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) command_line += ' ';
+    command_line += argv[i];
+  }
 
   quenza::QtToolkit toolkit;
   quenza::FrmMain main_window(toolkit);
