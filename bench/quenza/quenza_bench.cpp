@@ -49,7 +49,12 @@ std::string archive_of(int entries) {
   if (made.count(entries)) return made[entries];
   std::filesystem::path folder = work_folder() / ("files-" + std::to_string(entries));
   std::filesystem::create_directories(folder);
-  for (int i = 0; i < entries; ++i) std::ofstream(folder / ("f" + std::to_string(i) + ".txt")) << i;
+  for (int i = 0; i < entries; ++i) {
+    std::string name = std::to_string(i);
+    name.insert(0, 1, 'f');
+    name.append(".txt");
+    std::ofstream(folder / name) << i;
+  }
   std::string archive = (work_folder() / ("list-" + std::to_string(entries) + ".zip")).string();
   quenza::HeadlessToolkit toolkit;
   quenza::FrmMain main(toolkit);
