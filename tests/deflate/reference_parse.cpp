@@ -95,7 +95,7 @@ class Model {
     unsigned chain = config_.chain;
     if (prev_length_ >= config_.good) chain >>= 2;
     const unsigned limit = position_ > max_dist ? position_ - max_dist : 0;
-    // Only the bytes read count; the Part's comparison runs on to 258 bytes.
+    // Like the encoder, compares only bytes that were read.
     const unsigned max_length = std::min(258u, lookahead_);
     unsigned best = prev_length_;
     do {
