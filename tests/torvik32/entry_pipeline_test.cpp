@@ -79,6 +79,26 @@ TEST_F(PipelineTest, OutputThatCannotSeekGetsADataDescriptor) {
   EXPECT_EQ(inflated, content);
 }
 
+TEST_F(PipelineTest, TextThatDoesNotShrinkEndsStoredWithoutTheTextBit) {
+  torvik32::ArchiveEntry e;
+  std::string bytes = compress("ab", 2, true, e);
+  EXPECT_EQ(e.method, 0);
+  EXPECT_EQ(e.internal_attributes, 0);
+  EXPECT_EQ(e.compressed_size, 2u);
+  EXPECT_EQ(bytes.substr(35), "ab");
+}
+
+TEST_F(PipelineTest, OutputThatCannotSeekNeverEndsStored) {
+  // A stored ending needs the local header rewritten to method 0.
+  torvik32::ArchiveEntry e;
+  std::string bytes = compress("ab", 2, false, e);
+  EXPECT_EQ(e.method, 8);
+  EXPECT_EQ(le16(bytes, 8), 8);
+  std::string inflated;
+  ASSERT_TRUE(inflate_raw(bytes.substr(35, e.compressed_size), inflated, 2));
+  EXPECT_EQ(inflated, "ab");
+}
+
 TEST_F(PipelineTest, FolderIsStoredEmptyWithoutProgressButWithDone) {
   torvik32::ArchiveEntry e;
   std::string bytes = compress("", 2, true, e, 1, "dir/");

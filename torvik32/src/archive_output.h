@@ -45,6 +45,7 @@ class ArchiveOutput {
 
   // For outputs that cannot be repositioned (and tests of that case).
   void set_seekable(bool seekable) { seekable_ = seekable; }
+  bool seekable() const { return seekable_; }
 
  private:
   platform::File *file_ = nullptr;

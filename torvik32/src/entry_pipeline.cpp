@@ -116,10 +116,11 @@ int16_t EntryPipeline::compress_entry(ArchiveEntry &e) {
     fields.general_purpose_flags = e.flags;
     auto reader = [this](uint8_t *buffer, uint32_t length) { return read_entry_input(buffer, length); };
     auto writer = [this](const uint8_t *bytes, std::size_t length) { write_output(bytes, length); };
-    DeflateEntryResult r = encoder_.compress(settings_.level, true, reader, writer, fields);
+    DeflateEntryResult r = encoder_.compress(settings_.level, output_.seekable(), reader, writer, fields);
     e.flags = fields.general_purpose_flags;
     e.method = fields.method;
-    e.internal_attributes = fields.internal_attributes;
+    // The text/binary bit describes deflated data only; an entry that ended stored keeps 0.
+    e.internal_attributes = e.method == method_deflated ? fields.internal_attributes : 0;
     result_count = r.compressed_size;
   } else if (!directory) {
     for (;;) {
