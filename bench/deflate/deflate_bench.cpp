@@ -141,7 +141,9 @@ void print_table(const MedianReporter &reporter) {
       if (ta <= 0 || tb <= 0 || !sizes().count(a) || !sizes().count(b)) continue;
       const double mb = static_cast<double>(data.size()) / 1e6;
       const double sa = static_cast<double>(sizes()[a]), sb = static_cast<double>(sizes()[b]);
-      const std::string label = "L" + std::to_string(p.ours) + " vs " + p.peer + std::to_string(p.peer_level);
+      char label_text[48];
+      std::snprintf(label_text, sizeof label_text, "L%d vs %s%d", p.ours, p.peer, p.peer_level);
+      const std::string label = label_text;
       std::printf("%-16s %-14s %9.1f %9.1f %7.2fx %10.0f %10.0f %+7.2f%%\n", name.c_str(), label.c_str(), mb / ta,
                   mb / tb, tb / ta, sa, sb, 100.0 * (sa / sb - 1.0));
     }

@@ -226,9 +226,11 @@ TEST_P(FarMatchTest, ThreeByteMatchBeyond4096IsDroppedByTheLazyLoopOnly) {
   // A three-byte string at position 1 and again `distance` later; the filler
   // between repeats no three-byte string, shares no byte with it and no hash.
   const std::vector<uint8_t> filler = testing::de_bruijn_bytes(16, 0x40);
-  std::vector<uint8_t> input = {0x01, 0xF0, 0xF1, 0xF2};
-  input.insert(input.end(), filler.begin(), filler.begin() + (distance - 3));
-  input.insert(input.end(), {0xF0, 0xF1, 0xF2, 0xB0, 0xB1, 0xB2});
+  std::vector<uint8_t> input;
+  input.reserve(4 + (distance - 3) + 6);
+  for (uint8_t b : {0x01, 0xF0, 0xF1, 0xF2}) input.push_back(b);
+  for (unsigned i = 0; i + 3 < static_cast<unsigned>(distance); ++i) input.push_back(filler[i]);
+  for (uint8_t b : {0xF0, 0xF1, 0xF2, 0xB0, 0xB1, 0xB2}) input.push_back(b);
   const Compressed c = compress_bytes(input, level, false);
   const DecodedStream decoded = decode_deflate(c.bytes);
   ASSERT_TRUE(decoded.ok) << decoded.error;

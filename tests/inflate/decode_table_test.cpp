@@ -155,8 +155,9 @@ TEST_P(TableBuilders, EveryCodeDecodesToItsSymbolAndUnusedCodesAreInvalid) {
     std::vector<std::uint32_t> symbol_entries(c.count);
     for (unsigned s = 0; s < c.count; ++s) symbol_entries[s] = s << 16;
     const bool packed_too = c.max_length <= untorvik32::max_code_bits;
-    if (packed_too)
+    if (packed_too) {
       ASSERT_LE(build_inflate_table(lengths.data(), c.count, symbol_entries.data(), c.root_bits, packed.data()), 1);
+    }
     if (table.root() == nullptr) continue;
 
     const auto codes = inflate_test::canonical_codes(lengths);
@@ -184,7 +185,9 @@ TEST_P(TableBuilders, EveryCodeDecodesToItsSymbolAndUnusedCodesAreInvalid) {
       if (used_codes[code]) continue;
       const std::uint64_t bits = reversed(code, longest);
       EXPECT_EQ(walk_decode_table(table, width, bits).operation, untorvik32::decode_op_invalid);
-      if (packed_too) EXPECT_TRUE(walk_inflate_table(packed, c.root_bits, bits).entry & untorvik32::entry_special);
+      if (packed_too) {
+        EXPECT_TRUE(walk_inflate_table(packed, c.root_bits, bits).entry & untorvik32::entry_special);
+      }
     }
   }
 }

@@ -148,7 +148,9 @@ TEST_P(PeerArchiveUpdate, KeepsPeerEntriesByteForByteAndTheComment) {
     EXPECT_EQ(after.substr(u.offset, length), before.substr(o.offset, length)) << o.name;
   }
   EXPECT_EQ(updated.entries.back().data, "new entry");
-  if (have("7zz")) EXPECT_EQ(run_command("7zz t " + quoted(zip)), 0);
+  if (have("7zz")) {
+    EXPECT_EQ(run_command("7zz t " + quoted(zip)), 0);
+  }
   write_host(work() / "check.py", "import sys, zipfile\nassert zipfile.ZipFile(sys.argv[1]).testzip() is None\n");
   EXPECT_EQ(run_command("python3 " + quoted(work() / "check.py") + " " + quoted(zip)), 0);
 }

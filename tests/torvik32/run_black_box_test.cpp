@@ -54,8 +54,12 @@ TEST_P(LevelTest, WrittenArchiveReadsBackWithTheSameContents) {
     EXPECT_EQ(e.flags, e.local_flags) << e.name;
     EXPECT_EQ(e.version_made_by, 20);
     EXPECT_EQ(e.version_needed, e.method == 8 ? 20 : 10);
-    if (GetParam() == 0) EXPECT_EQ(e.method, 0);
-    if (e.name == "work/src/empty.txt") EXPECT_EQ(e.method, 0) << "an empty file is stored";
+    if (GetParam() == 0) {
+      EXPECT_EQ(e.method, 0);
+    }
+    if (e.name == "work/src/empty.txt") {
+      EXPECT_EQ(e.method, 0) << "an empty file is stored";
+    }
   }
   EXPECT_TRUE(temp_folder_empty());
 }
@@ -1020,8 +1024,12 @@ TEST_F(SelectionRunTest, DateFiltersTakeFilesByDay) {
     Torvik_ArchiveName(lib(work() / "s.zip").c_str());
     Torvik_Include("*.txt");
     Torvik_SaveStructure(0);
-    if (newer) ASSERT_EQ(Torvik_IncludeFilesNewer(newer), 1);
-    if (older) ASSERT_EQ(Torvik_IncludeFilesOlder(older), 1);
+    if (newer) {
+      ASSERT_EQ(Torvik_IncludeFilesNewer(newer), 1);
+    }
+    if (older) {
+      ASSERT_EQ(Torvik_IncludeFilesOlder(older), 1);
+    }
     EXPECT_EQ(Torvik(), 1);
     EXPECT_EQ(names_in(work() / "s.zip"), std::vector<std::string>{expected});
   }
