@@ -101,8 +101,8 @@ int16_t Torvik_Recurse(int32_t flag) { return QUENZA_BIND(torvik_file, Torvik_Re
 int16_t Torvik_IncludeListFile(const char *path) {
   return QUENZA_BIND(torvik_file, Torvik_IncludeListFile)(path);
 }
-int16_t Torvik_Include(const char *specification) {
-  return QUENZA_BIND(torvik_file, Torvik_Include)(specification);
+int16_t Torvik_Include(const char *patterns) {
+  return QUENZA_BIND(torvik_file, Torvik_Include)(patterns);
 }
 int16_t Torvik_Delete(int32_t flag) { return QUENZA_BIND(torvik_file, Torvik_Delete)(flag); }
 int32_t Torvik() { return QUENZA_BIND(torvik_file, Torvik)(); }

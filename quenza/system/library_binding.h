@@ -47,7 +47,7 @@ int16_t Torvik_ArchiveName(const char *name);
 int16_t Torvik_SetCompressionLevel(int32_t level);
 int16_t Torvik_Recurse(int32_t flag);
 int16_t Torvik_IncludeListFile(const char *path);
-int16_t Torvik_Include(const char *specification);
+int16_t Torvik_Include(const char *patterns);
 int16_t Torvik_Delete(int32_t flag);
 int32_t Torvik();
 

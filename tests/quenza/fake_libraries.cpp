@@ -105,8 +105,8 @@ int16_t Torvik_IncludeListFile(const char *path) {
   torvik_list_file = text_of(path);
   return 1;
 }
-int16_t Torvik_Include(const char *specification) {
-  log_call("Torvik_Include(" + text_of(specification) + ")");
+int16_t Torvik_Include(const char *patterns) {
+  log_call("Torvik_Include(" + text_of(patterns) + ")");
   return 1;
 }
 int16_t Torvik_Delete(int32_t flag) {

@@ -9,30 +9,30 @@ namespace {
 
 using namespace torvik_test;
 
-struct SpecificationCase {
+struct PatternsCase {
   bool recurse;
-  const char *specification;
+  const char *text;
   std::vector<std::pair<std::string, bool>> patterns;
 };
 
-class IncludeSpecification : public testing::TestWithParam<SpecificationCase> {};
+class IncludePatterns : public testing::TestWithParam<PatternsCase> {};
 
-TEST_P(IncludeSpecification, GivesPatternsWithTheirRecursion) {
+TEST_P(IncludePatterns, GivesPatternsWithTheirRecursion) {
   torvik32::IncludeListBuilder builder(GetParam().recurse);
-  builder.add_specification(GetParam().specification);
+  builder.add_patterns(GetParam().text);
   std::vector<std::pair<std::string, bool>> got;
   for (auto &p : builder.patterns()) got.emplace_back(p.pattern, p.recurse);
   EXPECT_EQ(got, GetParam().patterns);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Specifications, IncludeSpecification,
-    testing::Values(SpecificationCase{false, "+|*.txt|*.doc", {{"*.txt", true}, {"*.doc", false}}},
-                    SpecificationCase{true, "-|*.txt|*.doc", {{"*.txt", false}, {"*.doc", true}}},
-                    SpecificationCase{false, "-old.txt|a", {{"a", false}}},
-                    SpecificationCase{false, "||a||b|", {{"a", false}, {"b", false}}},
-                    SpecificationCase{false, "", {}},
-                    SpecificationCase{false, "+|-|x", {{"x", false}}}));
+    PatternLists, IncludePatterns,
+    testing::Values(PatternsCase{false, "+|*.txt|*.doc", {{"*.txt", true}, {"*.doc", false}}},
+                    PatternsCase{true, "-|*.txt|*.doc", {{"*.txt", false}, {"*.doc", true}}},
+                    PatternsCase{false, "-old.txt|a", {{"a", false}}},
+                    PatternsCase{false, "||a||b|", {{"a", false}, {"b", false}}},
+                    PatternsCase{false, "", {}},
+                    PatternsCase{false, "+|-|x", {{"x", false}}}));
 
 TEST(IncludeListBuilder, AllFilesWhenNothingWasGivenKeepsAPendingMarker) {
   torvik32::IncludeListBuilder builder(false);

@@ -20,7 +20,7 @@ class RunTest : public TorvikSandbox {
   std::string archive() const { return lib(work() / "out.zip"); }
   fs::path archive_host() const { return work() / "out.zip"; }
 
-  // Adds the include specification to out.zip at `level` and returns the result.
+  // Adds the include patterns to out.zip at `level` and returns the result.
   int32_t add(const std::string &include, int level = 2) {
     Torvik_ArchiveName(archive().c_str());
     Torvik_Include(include.c_str());

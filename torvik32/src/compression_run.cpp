@@ -124,7 +124,7 @@ void CompressionRun::prepare_lists() {
   store_list_ = s_.store.value_or(default_store_list);
 
   IncludeListBuilder includes(s_.recurse);
-  includes.add_specification(s_.include);
+  includes.add_patterns(s_.include);
   if (!s_.include_list_file.empty()) {
     std::vector<std::string> lines;
     if (read_list_file(s_.include_list_file, lines)) {
@@ -134,7 +134,7 @@ void CompressionRun::prepare_lists() {
   if (s_.selection_option) includes.add_all_when_empty();
   includes_ = std::move(includes.patterns());
 
-  for (const auto &piece : split_specification(s_.exclude)) excludes_.push_back(make_exclude_pair(piece));
+  for (const auto &piece : split_patterns(s_.exclude)) excludes_.push_back(make_exclude_pair(piece));
   if (!s_.exclude_list_file.empty()) {
     std::vector<std::string> lines;
     if (read_list_file(s_.exclude_list_file, lines)) {

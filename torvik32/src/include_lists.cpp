@@ -12,13 +12,13 @@ constexpr std::size_t line_limit = 999;
 
 }  // namespace
 
-std::vector<std::string> split_specification(const std::string &specification) {
+std::vector<std::string> split_patterns(const std::string &text) {
   std::vector<std::string> pieces;
   std::size_t start = 0;
-  while (start <= specification.size()) {
-    std::size_t bar = specification.find('|', start);
-    if (bar == std::string::npos) bar = specification.size();
-    if (bar > start) pieces.push_back(specification.substr(start, bar - start));
+  while (start <= text.size()) {
+    std::size_t bar = text.find('|', start);
+    if (bar == std::string::npos) bar = text.size();
+    if (bar > start) pieces.push_back(text.substr(start, bar - start));
     start = bar + 1;
   }
   return pieces;
@@ -36,8 +36,8 @@ void IncludeListBuilder::add_piece(const std::string &piece) {
   }
 }
 
-void IncludeListBuilder::add_specification(const std::string &specification) {
-  for (const auto &piece : split_specification(specification)) add_piece(piece);
+void IncludeListBuilder::add_patterns(const std::string &text) {
+  for (const auto &piece : split_patterns(text)) add_piece(piece);
 }
 
 void IncludeListBuilder::add_all_when_empty() {

@@ -17,8 +17,8 @@ class IncludeListBuilder {
   // the next pattern (the rest of the piece is ignored); anything else is a
   // pattern. Empty pieces are skipped.
   void add_piece(const std::string &piece);
-  // Every non-empty "|"-separated piece of `specification`.
-  void add_specification(const std::string &specification);
+  // Every non-empty "|"-separated piece of `text`.
+  void add_patterns(const std::string &text);
   // With the selection-option flag and no pattern, the run takes "*.*".
   void add_all_when_empty();
 
@@ -30,8 +30,8 @@ class IncludeListBuilder {
   std::vector<IncludePattern> patterns_;
 };
 
-// Splits a "|"-separated specification into its non-empty pieces.
-std::vector<std::string> split_specification(const std::string &specification);
+// Splits "|"-separated patterns into the non-empty pieces.
+std::vector<std::string> split_patterns(const std::string &text);
 
 // The pattern lines of a list file: each line (at most 999 characters) cut at
 // its first ";" or at its line end; empty lines skipped. False when the file

@@ -175,15 +175,15 @@ TORVIK_API int16_t TORVIK_CALL Torvik_Encrypt(const char *password) {
       &s.password);
 }
 
-TORVIK_API int16_t TORVIK_CALL Torvik_Exclude(const char *specification) {
+TORVIK_API int16_t TORVIK_CALL Torvik_Exclude(const char *patterns) {
   auto &s = state();
   s.selection_option = true;
   clear_memory_input();
   s.exclude.clear();
-  if (empty_text(specification)) return 0;
+  if (empty_text(patterns)) return 0;
   return guarded(
       [&]() -> int16_t {
-        s.exclude = with_backslashes(specification);
+        s.exclude = with_backslashes(patterns);
         return 1;
       },
       &s.exclude);
@@ -212,15 +212,15 @@ TORVIK_API int16_t TORVIK_CALL Torvik_FromMemory(const void *buffer, uint32_t si
   return 1;
 }
 
-TORVIK_API int16_t TORVIK_CALL Torvik_Include(const char *specification) {
+TORVIK_API int16_t TORVIK_CALL Torvik_Include(const char *patterns) {
   auto &s = state();
   s.selection_option = true;
   clear_memory_input();
   s.include.clear();
-  if (empty_text(specification)) return 0;
+  if (empty_text(patterns)) return 0;
   return guarded(
       [&]() -> int16_t {
-        s.include = with_backslashes(specification);
+        s.include = with_backslashes(patterns);
         return 1;
       },
       &s.include);
