@@ -99,7 +99,7 @@ void run_extractor_dialog(QWidget *parent, ExtractorForm &form, const std::vecto
   drive_list->setGeometry(twips_rect(120, 2520, 3735, 315));
 
   auto *ok = new QPushButton("OK", &dialog);
-  ok->setObjectName("unzip");
+  ok->setObjectName("extract_ok");
   ok->setDefault(true);
   ok->setGeometry(twips_rect(120, 3000, 1695, 495));
   auto *cancel = new QPushButton("Cancel", &dialog);

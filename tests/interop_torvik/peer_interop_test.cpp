@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "[z.write(os.path.join(r,f)) for r,d,fs in os.walk('src') for f in sorted(fs)]\n"
                    "z.comment=b'made by python'\nz.close()\""},
         PeerWriter{"sevenzip", "7zz", "7zz a -tzip peer.zip src"},
-        PeerWriter{"bsdtar", "bsdtar", "bsdtar --format zip -cf peer.zip src"},
+        PeerWriter{"bsdtar", "bsdtar", "bsdtar -cf peer.zip --format zip src"},
         PeerWriter{"jar", "jar", "jar cfM peer.zip src"}),
     [](const testing::TestParamInfo<PeerWriter> &info) { return std::string(info.param.name); });
 

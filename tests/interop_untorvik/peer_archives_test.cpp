@@ -267,7 +267,7 @@ std::vector<PeerCase> peer_cases() {
       {"python_stored", "python3", "python3 {script} stored {src} {archive}", ""},
       {"python_deflated", "python3", "python3 {script} deflated {src} {archive}", ""},
       {"python_streamed", "python3", "python3 {script} streamed {src} - | cat > {archive}", ""},
-      {"bsdtar", "bsdtar", "bsdtar --format zip -cf {archive} *", ""},
+      {"bsdtar", "bsdtar", "bsdtar -cf {archive} --format zip *", ""},
       {"jar", "jar", "jar cf {archive} *", ""},
       {"jar_stored", "jar", "jar cf0 {archive} *", ""},
   };

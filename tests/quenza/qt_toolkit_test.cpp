@@ -201,7 +201,7 @@ TEST_F(QtToolkitTest, ExtractionDialogOkExtractsIntoTheShownFolder) {
   QString caption;
   when_modal_appears([&](QWidget *dialog) {
     caption = dialog->windowTitle();
-    auto *ok = dialog->findChild<QPushButton *>("unzip");
+    auto *ok = dialog->findChild<QPushButton *>("extract_ok");
     ASSERT_NE(ok, nullptr);
     EXPECT_TRUE(ok->isDefault());
     ok->click();
