@@ -133,6 +133,8 @@ bool parse_filter_date(const char *text, uint32_t &dos_date_time) {
 bool store_list_matches(const std::string &list, const std::string &name) {
   auto dot = name.rfind('.');
   if (dot == std::string::npos) return false;
-  std::string needle = "|" + name.substr(dot + 1) + "|";
+  std::string needle(1, '|');
+  needle.append(name, dot + 1, std::string::npos);
+  needle.push_back('|');
   return list.find(needle) != std::string::npos;
 }
