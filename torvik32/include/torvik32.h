@@ -40,10 +40,6 @@ typedef int16_t (TORVIK_CALL *TorvikCallbackEx)(int32_t library, int32_t kind, c
 
 /* Run entry: performs the whole job; the count of entries processed. */
 TORVIK_API int32_t TORVIK_CALL Torvik(void);
-/* Compresses one memory buffer into a memory image in the output buffer. */
-TORVIK_API int32_t TORVIK_CALL Torvik_InMemory(const void *input, uint32_t input_size, void *output,
-                                               uint32_t output_size);
-
 TORVIK_API void TORVIK_CALL Torvik_Initialise(void);
 TORVIK_API void TORVIK_CALL Torvik_GetVersion(int16_t *major, int16_t *minor);
 TORVIK_API int16_t TORVIK_CALL Torvik_GetLastError(void);
