@@ -40,6 +40,7 @@ typedef int16_t (TORVIK_CALL *TorvikCallbackEx)(int32_t library, int32_t kind, c
 
 /* Run entry: performs the whole job; the count of entries processed. */
 TORVIK_API int32_t TORVIK_CALL Torvik(void);
+
 TORVIK_API void TORVIK_CALL Torvik_Initialise(void);
 TORVIK_API void TORVIK_CALL Torvik_GetVersion(int16_t *major, int16_t *minor);
 TORVIK_API int16_t TORVIK_CALL Torvik_GetLastError(void);
