@@ -90,6 +90,16 @@ Status rename_file(std::string_view from, std::string_view to) {
   return Status::ok;
 }
 
+Status copy_permissions(std::string_view from, std::string_view to) {
+  auto source = host_of(from);
+  auto target = host_of(to);
+  if (!source || !target) return Status::not_found;
+  struct stat info;
+  if (stat(source->c_str(), &info) != 0) return os_status();
+  if (chmod(target->c_str(), info.st_mode & 07777) != 0) return os_status();
+  return Status::ok;
+}
+
 Status copy_file(std::string_view from, std::string_view to) {
   if (Status injected = operation_gate::check(Operation::copy); !succeeded(injected)) return injected;
   File input;

@@ -345,6 +345,26 @@ std::optional<std::string> to_library_path(std::string_view host_path) {
 
 namespace {
 
+// The folder of the innermost ExactNamesBelow on this thread, as full_path()
+// gives it without a trailing '\'; empty when none is in force.
+thread_local std::string exact_names_folder;
+
+// How many leading components of `full` (a full_path() result) may take the
+// letter-case fallback: all of them unless an ExactNamesBelow folder contains
+// the path, then only the folder's own.
+std::size_t fallback_components(const std::string &full, const std::vector<std::string> &parts) {
+  if (exact_names_folder.empty()) return parts.size();
+  const std::string &folder = exact_names_folder;
+  if (folder.size() < 2 || host_names::to_upper(folder[0]) != host_names::to_upper(full[0]))
+    return parts.size();
+  std::vector<std::string> folder_parts = split_components(std::string_view(folder).substr(2));
+  if (folder_parts.size() > parts.size()) return parts.size();
+  for (std::size_t i = 0; i < folder_parts.size(); ++i) {
+    if (!host_names::equal_ignoring_case(folder_parts[i], parts[i])) return parts.size();
+  }
+  return folder_parts.size();
+}
+
 // A full library path taken apart onto the host: the drive, and each
 // component spelled as it exists on disk (as given where it does not exist).
 struct ResolvedPath {
@@ -367,8 +387,11 @@ std::optional<ResolvedPath> resolve(std::string_view library_path) {
   struct stat info;
   if (resolved.parts.empty() || lstat(exact.c_str(), &info) == 0) return resolved;
 
-  for (auto &part : resolved.parts) {
+  const std::size_t folding = fallback_components(resolved.full, resolved.parts);
+  for (std::size_t i = 0; i < resolved.parts.size(); ++i) {
+    std::string &part = resolved.parts[i];
     if (lstat((host + "/" + part).c_str(), &info) != 0) {
+      if (i >= folding) break;  // exact below the scope's folder: a new name
       std::string other = host_names::find_name_ignoring_case(host, part);
       if (other.empty()) break;  // this and every later component are new
       part = std::move(other);
@@ -379,6 +402,15 @@ std::optional<ResolvedPath> resolve(std::string_view library_path) {
 }
 
 }  // namespace
+
+ExactNamesBelow::ExactNamesBelow(std::string_view library_folder) : previous_(exact_names_folder) {
+  auto full = full_path(library_folder.empty() ? std::string_view(".") : library_folder);
+  std::string folder = full ? *full : std::string();
+  while (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
+  exact_names_folder = folder;
+}
+
+ExactNamesBelow::~ExactNamesBelow() { exact_names_folder = previous_; }
 
 std::optional<std::string> to_host_path(std::string_view library_path) {
   auto resolved = resolve(library_path);

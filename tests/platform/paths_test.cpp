@@ -193,6 +193,29 @@ TEST_F(Sandbox, HostPathPrefersTheExactNameAndElseTheFirstInByteOrder) {
   EXPECT_EQ(platform::to_host_path("C:\\x.TXT"), std::optional<std::string>((c_root() / "X.txt").string()));
 }
 
+TEST_F(Sandbox, BelowAnExactNamesFolderOnlyTheFolderItselfFallsBack) {
+  make_file("Out/Docs/A.txt");
+  {
+    platform::ExactNamesBelow exact("C:\\OUT");
+    // The folder is found in any spelling; what lies below it is taken as given.
+    EXPECT_EQ(platform::to_host_path("C:\\out\\Docs\\A.txt"),
+              std::optional<std::string>((c_root() / "Out/Docs/A.txt").string()));
+    EXPECT_EQ(platform::to_host_path("C:\\out\\docs\\a.txt"),
+              std::optional<std::string>((c_root() / "Out/docs/a.txt").string()));
+    {
+      platform::ExactNamesBelow inner("C:\\Out\\Docs");
+      EXPECT_EQ(platform::to_host_path("C:\\OUT\\DOCS\\a.txt"),
+                std::optional<std::string>((c_root() / "Out/Docs/a.txt").string()));
+    }
+    // Paths outside the folder keep the fallback.
+    make_file("Other/B.txt");
+    EXPECT_EQ(platform::to_host_path("C:\\other\\b.txt"),
+              std::optional<std::string>((c_root() / "Other/B.txt").string()));
+  }
+  EXPECT_EQ(platform::to_host_path("C:\\out\\docs\\a.txt"),
+            std::optional<std::string>((c_root() / "Out/Docs/A.txt").string()));
+}
+
 // The letter-case lookup keeps folder listings between calls: names this layer
 // adds or removes, and folders changed from outside, must still be seen.
 TEST_F(Sandbox, LetterCaseLookupFollowsChangesToTheFolder) {

@@ -166,15 +166,20 @@ TEST_F(RunTest, TheArchiveIsNeverAddedToItself) {
   EXPECT_EQ(files.size(), 1u);
 }
 
-TEST_F(RunTest, HiddenFilesAndDotFilesAreSkippedByDefault) {
+TEST_F(RunTest, HiddenFilesAreSkippedByDefaultAndDotFilesAreFiles) {
   make_file("a.txt");
   make_file(".profile");
+  make_file(".config/app.ini");
   make_file("h.txt");
   ASSERT_TRUE(platform::succeeded(platform::set_attributes(lib(work() / "h.txt"), 0x22)));
-  Torvik_SaveStructure(0);
-  EXPECT_EQ(add("*.*"), 1);
+  Torvik_SaveStructure(1);
+  Torvik_Recurse(1);
+  EXPECT_EQ(add("*.*"), 3);
+  std::vector<std::string> names;
+  for (const auto &[name, data] : contents(read_out())) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{".config/app.ini", ".profile", "a.txt"}));
   fs::remove(archive_host());
-  Torvik_IncludeHidden(255);
+  Torvik_IncludeHidden(255);  // hidden files only
   Torvik_SaveStructure(0);
   EXPECT_EQ(add("*.*"), 1);
   EXPECT_EQ(contents(read_out()).count("h.txt"), 1u);
@@ -230,22 +235,24 @@ TEST_F(RunTest, NonAsciiNamesCarryTheUtf8FlagAndAsciiNamesDoNot) {
   }
 }
 
-TEST_F(RunTest, ReplacementIsCaseInsensitiveAndKeepsThePosition) {
+TEST_F(RunTest, ReplacementTakesTheEntryOfExactlyTheNameAndKeepsItsPosition) {
   make_file("A.txt", "first");
   make_file("b.txt", "bee");
   Torvik_SaveStructure(0);
   ASSERT_EQ(add("*.txt"), 2);
-  fs::remove(work() / "A.txt");
-  make_file("a.TXT", "second version");
+  make_file("A.txt", "second version");
+  make_file("a.txt", "another file");
   Torvik_SaveStructure(0);
   Torvik_Overwrite(11);
-  EXPECT_EQ(add("a.TXT"), 1);
+  EXPECT_EQ(add("*.txt"), 3);
   ReadArchive a = read_out();
   ASSERT_TRUE(a.ok) << a.error;
-  ASSERT_EQ(a.entries.size(), 2u);
+  ASSERT_EQ(a.entries.size(), 3u);
   EXPECT_EQ(a.entries[0].name, "A.txt");
   EXPECT_EQ(a.entries[0].data, "second version");
   EXPECT_EQ(a.entries[1].data, "bee");
+  EXPECT_EQ(a.entries[2].name, "a.txt");
+  EXPECT_EQ(a.entries[2].data, "another file");
 }
 
 struct PromptCase {

@@ -363,16 +363,17 @@ namespace untorvik_test {
 namespace {
 
 TEST_F(ExtractionRun, SameNameTwiceInAFreshFolderStillAsks) {
-  // The second entry (and one differing only in letter case) meets the file
-  // the first one wrote, so the overwrite question comes up.
+  // The second entry meets the file the first one wrote, so the overwrite
+  // question comes up; an entry differing only in letter case is another file.
   std::string archive = put_archive(build_zip({{.name = "new/a.txt", .data = "first"},
                                                {.name = "new/a.txt", .data = "second"},
                                                {.name = "new/A.TXT", .data = "third"}}));
   recorder.reply = [](int kind, const std::string &) -> int16_t { return kind == common::OverwritePrompt ? 2 : 0; };
   Untorvik_RestoreStructure(1);
-  EXPECT_EQ(extract(archive), 1);
-  EXPECT_EQ(recorder.texts(common::OverwritePrompt).size(), 2u);
+  EXPECT_EQ(extract(archive), 2);
+  EXPECT_EQ(recorder.texts(common::OverwritePrompt).size(), 1u);
   EXPECT_EQ(read_file(dir / "out" / "new" / "a.txt"), "first");
+  EXPECT_EQ(read_file(dir / "out" / "new" / "A.TXT"), "third");
 }
 
 TEST_F(ExtractionRun, UpdateActsLikeFreshen) {

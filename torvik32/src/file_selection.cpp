@@ -22,16 +22,6 @@ constexpr uint64_t size_limit = 0xFFFFFFFFull;
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-int compare_ignoring_case(const std::string &a, const std::string &b) {
-  std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    auto x = static_cast<unsigned char>(upper(a[i]));
-    auto y = static_cast<unsigned char>(upper(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 bool starts_with_ignoring_case(const std::string &text, const std::string &prefix) {
   if (prefix.size() > text.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i) {
@@ -39,6 +29,10 @@ bool starts_with_ignoring_case(const std::string &text, const std::string &prefi
   }
   return true;
 }
+
+// "." and ".." stand for folders already in hand; every other name, those
+// beginning with "." included, is a file or folder of its own.
+bool is_ordinary_name(const std::string &name) { return !name.empty() && name != "." && name != ".."; }
 
 bool attribute_taken(uint32_t attributes, uint32_t bit, uint16_t filter) {
   bool has = (attributes & bit) != 0;
@@ -55,7 +49,7 @@ void collect_subdirectories(const std::string &directory, std::vector<std::strin
   for (bool more = platform::succeeded(search.first(directory + "*")); more; more = search.next()) {
     const platform::FoundFile &file = search.current();
     if (!(file.attributes & platform::attribute_directory)) continue;
-    if (file.name.empty() || file.name[0] == '.') continue;
+    if (!is_ordinary_name(file.name)) continue;
     std::string child = directory + file.name + "\\";
     if (child.size() >= path_limit) continue;
     children.push_back(child);
@@ -148,18 +142,19 @@ FileSelection::FileSelection(const SelectionOptions &options, const std::vector<
     : options_(options), excludes_(excludes), entries_(entries), sender_(sender) {
   sorted_entries_.resize(entries_.size());
   for (std::size_t i = 0; i < entries_.size(); ++i) sorted_entries_[i] = i;
+  // A file replaces only the entry of exactly its name: names that differ in
+  // letter case are different files on this file system.
   std::stable_sort(sorted_entries_.begin(), sorted_entries_.end(), [this](std::size_t a, std::size_t b) {
-    return compare_ignoring_case(entries_[a].internal_name, entries_[b].internal_name) < 0;
+    return entries_[a].internal_name < entries_[b].internal_name;
   });
 }
 
 ArchiveEntry *FileSelection::find_entry(const std::string &stored_name) {
   auto it = std::lower_bound(sorted_entries_.begin(), sorted_entries_.end(), stored_name,
                              [this](std::size_t index, const std::string &name) {
-                               return compare_ignoring_case(entries_[index].internal_name, name) < 0;
+                               return entries_[index].internal_name < name;
                              });
-  if (it == sorted_entries_.end() || compare_ignoring_case(entries_[*it].internal_name, stored_name) != 0)
-    return nullptr;
+  if (it == sorted_entries_.end() || entries_[*it].internal_name != stored_name) return nullptr;
   return &entries_[*it];
 }
 
@@ -218,7 +213,7 @@ void FileSelection::scan(const std::string &given_pattern, bool recurse) {
 
 void FileSelection::offer(const std::string &directory, const std::string &file_name, bool is_directory_offer,
                           const std::string &base_directory) {
-  if (!is_directory_offer && (file_name.empty() || file_name[0] == '.')) return;
+  if (!is_directory_offer && !is_ordinary_name(file_name)) return;
   std::string path = directory + file_name;
   if (is_directory_offer && !path.empty() && path.back() == '\\') path.pop_back();
 

@@ -155,6 +155,8 @@ class ArchiveReader final : public InflateInput {
 
   // Positions the archive at `offset` (no correction applied).
   bool seek(int64_t offset);
+  // The offset of the next byte to be read.
+  int64_t position() const;
   // Reads up to `size` bytes of the archive or memory image; the count read.
   std::size_t read_bytes(void *buffer, std::size_t size);
 
@@ -188,7 +190,6 @@ class ArchiveReader final : public InflateInput {
   bool ask_for_disk(unsigned number);
   bool fill_buffer();
   void report_short_field(FieldOwner owner);
-  int64_t position() const;
   int64_t archive_size();
   bool read_exact(void *buffer, std::size_t size) { return read_bytes(buffer, size) == size; }
 

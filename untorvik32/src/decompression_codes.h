@@ -26,6 +26,9 @@ enum : int16_t {
   warning_local_header = 13,
   warning_wrong_password = 14,
   warning_bad_crc = 15,
+  // The entry's data does not match its records: it decodes to more or fewer
+  // bytes than declared, or lies over another entry's data.
+  warning_invalid_entry = 19,
   warning_bad_deflate = 21,
   warning_later_version = 24,
   warning_test_errors = 26,

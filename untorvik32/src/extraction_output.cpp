@@ -14,6 +14,7 @@
 #include "platform/file_system.h"
 #include "platform/file_times.h"
 #include "platform/paths.h"
+#include "platform/temp_files.h"
 #include "platform/ui_provider.h"
 #include "untorvik32.h"
 
@@ -23,13 +24,13 @@ namespace {
 constexpr std::size_t output_path_limit = 1023;
 constexpr std::size_t block_size = inflate_hand_out_size;
 
-// Names compared as the file system compares them: letter case ignored.
-std::string folded(std::string_view text) {
-  std::string out(text);
-  for (char &c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
+// Prefix of the temporary file that takes a replaced file's new data until
+// the entry is complete; one left by a killed run is recognisable by it.
+constexpr std::string_view replacement_prefix = "~ut";
+
+// Thrown by the sink when an entry's data runs past its declared size: the
+// decoder is left at once, so a lying header cannot fill the disk.
+struct DeclaredSizePassed {};
 
 bool is_kept_character(unsigned char c) {
   if (c & 0x80) return true;
@@ -71,12 +72,22 @@ void report_progress(RunContext &run, uint32_t handed_out) {
                      run.current_index);
 }
 
-// The destination of one entry's bytes, with the running CRC-32.
+// The destination of one entry's bytes, with the running CRC-32 and the count
+// of bytes decoded, which may not pass the entry's declared size.
 class EntrySink final : public InflateOutput {
  public:
-  explicit EntrySink(RunContext &run) : run_(run) {}
+  EntrySink(RunContext &run, uint32_t declared_size) : run_(run), declared_size_(declared_size) {}
 
   void hand_out(std::span<const uint8_t> bytes, uint32_t total) override {
+    const uint64_t room = declared_size_ - handed_out_;
+    if (bytes.size() > room) {
+      // Only what the header declares is written; the rest is not the entry.
+      handed_out_ = declared_size_;
+      passed_ = true;
+      write_output(bytes.first(static_cast<std::size_t>(room)));
+      throw DeclaredSizePassed{};
+    }
+    handed_out_ += bytes.size();
     write_output(bytes);
     report_progress(run_, total);
   }
@@ -93,6 +104,8 @@ class EntrySink final : public InflateOutput {
   }
 
   uint32_t crc() const { return crc_; }
+  // True when exactly the declared number of bytes came out.
+  bool size_matches() const { return !passed_ && handed_out_ == declared_size_; }
 
  private:
   void write_memory(std::span<const uint8_t> bytes) {
@@ -114,6 +127,9 @@ class EntrySink final : public InflateOutput {
   }
 
   RunContext &run_;
+  const uint64_t declared_size_;
+  uint64_t handed_out_ = 0;
+  bool passed_ = false;
   uint32_t crc_ = 0;
 };
 
@@ -147,10 +163,21 @@ void copy_stored(RunContext &run, EntrySink &sink) {
 // data still to be read (the original platform refuses it as a sharing
 // violation), so such a destination counts as one that cannot be opened.
 bool is_the_archive(const RunContext &run, const std::string &path) {
-  if (run.reader.from_memory()) return false;
-  auto output = platform::full_path(path);
-  auto archive = platform::full_path(run.archive_path);
-  return output && archive && folded(*output) == folded(*archive);
+  if (run.reader.from_memory() || run.archive_host_path.empty()) return false;
+  auto output = platform::to_host_path(path);
+  return output && *output == run.archive_host_path;
+}
+
+// Opens the output file of an entry. An existing file is not touched: the new
+// data goes to a temporary file beside it, renamed over it once complete.
+platform::Status open_output_file(RunContext &run) {
+  if (!run.output_existed) return run.output.open(run.output_path);
+  if (platform::is_directory(run.output_path)) return platform::Status::is_directory;
+  std::string temp;
+  std::string_view folder = platform::directory_part(run.output_path);
+  platform::Status made = platform::make_temp_file_name(folder, replacement_prefix, temp);
+  if (!platform::succeeded(made)) return made;
+  return run.output.open_replacing(run.output_path, temp);
 }
 
 bool open_destination(RunContext &run) {
@@ -172,24 +199,40 @@ bool open_destination(RunContext &run) {
     run.sender.warning(warning_cannot_create, run.output_path);
     return false;
   }
-  uint32_t attributes = 0;
-  if (run.output_existed && platform::succeeded(platform::get_attributes(run.output_path, attributes)) &&
-      (attributes & platform::attribute_read_only) && !(attributes & platform::attribute_directory))
-    platform::set_attributes(run.output_path, attributes & ~uint32_t{platform::attribute_read_only});
   std::string_view folder = platform::directory_part(run.output_path);
   if (!folder.empty()) create_folder_path(run, folder);
-  if (!platform::succeeded(run.output.open(run.output_path))) {
+  if (!platform::succeeded(open_output_file(run))) {
     run.sender.warning(warning_cannot_create, run.output_path);
     return false;
   }
-  run.paths_written.insert(folded(run.output_path));
+  run.paths_written.insert(run.output_path);
   return true;
 }
 
-void finish_file(RunContext &run, const SelectedEntry &entry) {
-  if (!platform::succeeded(run.output.keep())) {
-    // Buffered data that never reached the disk: the file is incomplete.
-    platform::delete_file(run.output_path);
+// Puts a complete replacement in place of the existing file: it takes that
+// file's modes, and a read-only file is made writable first, as it would be
+// to be written over.
+platform::Status replace_existing(RunContext &run) {
+  platform::copy_permissions(run.output_path, run.output.written_path());
+  uint32_t attributes = 0;
+  if (platform::succeeded(platform::get_attributes(run.output_path, attributes)) &&
+      (attributes & platform::attribute_read_only) && !(attributes & platform::attribute_directory))
+    platform::set_attributes(run.output_path, attributes & ~uint32_t{platform::attribute_read_only});
+  return run.output.keep();
+}
+
+// Closes the output file. `damaged`: the entry did not decode to exactly its
+// data; a file it was to replace stays as it was.
+void finish_file(RunContext &run, const SelectedEntry &entry, bool damaged) {
+  if (run.output.replacing() && damaged) {
+    run.output.discard();
+    return;
+  }
+  const bool replacing = run.output.replacing();
+  if (!platform::succeeded(replacing ? replace_existing(run) : run.output.keep())) {
+    // Buffered data that never reached the disk: the file is incomplete. A
+    // replacement that failed has already been removed, the old file kept.
+    if (!replacing) platform::delete_file(run.output_path);
     run.sender.error(error_write_failed, run.output_path);
   }
   platform::set_dos_date_time(run.output_path, run.reader.local().date_time);
@@ -249,11 +292,10 @@ void create_folder_path(RunContext &run, std::string_view path) {
   std::string folder(path);
   while (!folder.empty() && folder.back() == '\\') folder.pop_back();
   if (folder.empty() || (folder.size() == 2 && folder[1] == ':')) return;
-  std::string key = folded(folder);
-  if (!run.folders_made.insert(key).second) return;
+  if (!run.folders_made.insert(folder).second) return;
   bool existed = platform::is_directory(folder);
   platform::create_directories(folder);
-  if (!existed && platform::is_directory(folder)) run.fresh_folders.insert(key);
+  if (!existed && platform::is_directory(folder)) run.fresh_folders.insert(folder);
 }
 
 int16_t ask_overwrite(RunContext &run, uint32_t existing_size, uint32_t existing_date_time, uint32_t new_size,
@@ -282,7 +324,7 @@ int16_t ask_overwrite(RunContext &run, uint32_t existing_size, uint32_t existing
 bool should_write(RunContext &run, uint32_t entry_date_time, uint32_t entry_size) {
   std::string_view folder = platform::directory_part(run.output_path);
   if (!folder.empty() && folder.back() == '\\') folder.remove_suffix(1);
-  if (run.fresh_folders.count(folded(folder)) && !run.paths_written.count(folded(run.output_path))) {
+  if (run.fresh_folders.count(std::string(folder)) && !run.paths_written.count(run.output_path)) {
     run.output_existed = false;
     return true;
   }
@@ -309,44 +351,51 @@ bool should_write(RunContext &run, uint32_t entry_date_time, uint32_t entry_size
 }
 
 void extract_entry(RunContext &run, const SelectedEntry &entry) {
-  EntrySink sink(run);
+  const LocalRecord &local = run.reader.local();
+  // A data descriptor leaves the local size at 0; the central record has it.
+  const uint32_t declared_size = entry.data_descriptor ? entry.uncompressed_size : local.uncompressed_size;
+  EntrySink sink(run, declared_size);
   if (!run.testing() && !run.to_memory()) {
     if (!open_destination(run)) return;
   }
   report_progress(run, 0);
   int16_t result = 0;
-  const LocalRecord &local = run.reader.local();
-  switch (local.method) {
-    case 0:
-      copy_stored(run, sink);
-      ++run.processed;
-      break;
-    case 8: {
-      int16_t status = inflate_entry(run.reader, sink, run.window, run.fixed_tables);
-      if (status == inflate_ok) {
-        ++run.processed;
-      } else {
-        run.sender.warning(warning_bad_deflate, run.entry_name);
+  try {
+    switch (local.method) {
+      case 0:
+        copy_stored(run, sink);
+        break;
+      case 8:
+        if (inflate_entry(run.reader, sink, run.window, run.fixed_tables) != inflate_ok) {
+          run.sender.warning(warning_bad_deflate, run.entry_name);
+          result = 2;
+        }
+        break;
+      default:
+        // The first pass leaves every other method out; nothing to decode.
         result = 2;
-      }
-      break;
+        break;
     }
-    default:
-      // The first pass leaves every other method out; nothing to decode.
-      result = 2;
-      break;
+  } catch (const DeclaredSizePassed &) {
+    // Reported below with a short entry: the sizes do not match.
   }
+  if (result == 0 && !sink.size_matches()) {
+    // More or fewer bytes than declared: the entry's data or header is damaged.
+    run.sender.warning(warning_invalid_entry, run.entry_name);
+    result = 2;
+  }
+  if (result == 0) ++run.processed;
+  const bool crc_matches = sink.crc() == local.crc32;
   if (run.output.is_open()) {
     if (run.to_printer()) {
       run.output.file().flush();
       run.output.keep();
     } else {
-      finish_file(run, entry);
+      finish_file(run, entry, result != 0 || !crc_matches);
     }
   }
   if (result != 0) return;
-  if (sink.crc() != local.crc32)
-    run.sender.warning(warning_bad_crc, run.to_files() ? run.output_path : run.entry_name);
+  if (!crc_matches) run.sender.warning(warning_bad_crc, run.to_files() ? run.output_path : run.entry_name);
   send_entry_message(run, run.testing() ? common::EntryTested : common::EntryExtracted, local.uncompressed_size,
                      100, run.current_index + 1);
 }

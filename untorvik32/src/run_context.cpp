@@ -10,11 +10,35 @@ bool is_fatal_decompression_error(int16_t code) {
   return code == error_out_of_memory || code == error_write_failed || code == common::error_aborted;
 }
 
+platform::Status OutputFile::open_replacing(const std::string &path, const std::string &temp_path) {
+  discard();
+  path_ = path;
+  temp_path_ = temp_path;
+  platform::Status opened = file_.open(temp_path, platform::OpenMode::write);
+  if (!platform::succeeded(opened)) {
+    platform::delete_file(temp_path);
+    temp_path_.clear();
+  }
+  return opened;
+}
+
+platform::Status OutputFile::keep() {
+  platform::Status s = file_.close();
+  if (replacing()) {
+    if (platform::succeeded(s)) s = platform::rename_file(temp_path_, path_);
+    if (!platform::succeeded(s)) platform::delete_file(temp_path_);
+    temp_path_.clear();
+  }
+  path_.clear();
+  return s;
+}
+
 void OutputFile::discard() {
   if (!file_.is_open()) return;
   file_.close();
-  if (!printer_ && !path_.empty()) platform::delete_file(path_);
+  if (!printer_ && !written_path().empty()) platform::delete_file(written_path());
   path_.clear();
+  temp_path_.clear();
 }
 
 namespace {

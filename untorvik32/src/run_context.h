@@ -23,6 +23,7 @@ struct SelectedEntry {
   uint32_t local_header_offset = 0;
   uint16_t disk_number_start = 0;
   uint32_t compressed_size = 0;
+  uint32_t uncompressed_size = 0;  // from the central record, which a data descriptor leaves exact
   uint32_t crc32 = 0;
   uint8_t attributes = 0;  // low byte of the external attributes, archive bit set
   bool encrypted = false;
@@ -45,16 +46,21 @@ class OutputFile {
     path_ = path;
     return file_.open(path, mode);
   }
+  // Writes into `temp_path`, a new file beside the existing file at `path`:
+  // keep() puts it in place of that file with one rename, so the existing file
+  // is only ever replaced by a complete new one; discard() leaves it as it was.
+  platform::Status open_replacing(const std::string &path, const std::string &temp_path);
   bool is_open() const { return file_.is_open(); }
+  bool replacing() const { return !temp_path_.empty(); }
   platform::File &file() { return file_; }
   const std::string &path() const { return path_; }
-  // Closes the file and leaves it in place; the close status.
-  platform::Status keep() {
-    platform::Status s = file_.close();
-    path_.clear();
-    return s;
-  }
-  // Closes and deletes the file, if one is open.
+  // The file being written: the temporary one while replacing.
+  const std::string &written_path() const { return replacing() ? temp_path_ : path_; }
+  // Closes the file and leaves it in place (renamed over the existing file
+  // when replacing); the status of the close and the rename. A failed
+  // replacement deletes the temporary file and leaves the existing one.
+  platform::Status keep();
+  // Closes and deletes the file being written, if one is open.
   void discard();
   // A printer is closed but never deleted.
   void set_printer(bool printer) { printer_ = printer; }
@@ -62,6 +68,7 @@ class OutputFile {
  private:
   platform::File file_;
   std::string path_;
+  std::string temp_path_;
   bool printer_ = false;
 };
 
@@ -72,6 +79,9 @@ struct RunContext {
 
   UntorvikState &state;
   std::string archive_path;
+  // The archive's host file, found before any entry is written; an output
+  // path that resolves to it is refused.
+  std::string archive_host_path;
   common::MessageSender sender;
   ArchiveReader reader;
 
@@ -88,10 +98,11 @@ struct RunContext {
   std::string output_path;
   // Whether a file was found at the output path before the entry was written.
   bool output_existed = true;
-  // Folders made by this run (lower-cased, no final "\"), so no folder is made
-  // twice; those that did not exist before; and the output paths written. A
-  // file in a folder that this run made exists only when this run wrote it,
-  // which spares a look-up of every new file.
+  // Folders made by this run (no final "\"), so no folder is made twice;
+  // those that did not exist before; and the output paths written. A file in
+  // a folder that this run made exists only when this run wrote it, which
+  // spares a look-up of every new file. Names below the destination are exact,
+  // so these keys keep their letter case.
   std::unordered_set<std::string> folders_made;
   std::unordered_set<std::string> fresh_folders;
   std::unordered_set<std::string> paths_written;

@@ -8,7 +8,9 @@
 
 #include "extraction_output.h"
 #include "entry_listing.h"
+#include "entry_overlap.h"
 #include "pattern_lists.h"
+#include "platform/paths.h"
 #include "untorvik32.h"
 
 namespace untorvik32 {
@@ -30,12 +32,17 @@ bool check_password(RunContext &run) {
 void listing_pass(RunContext &run, const PatternLists &lists) {
   ArchiveReader &reader = run.reader;
   const unsigned total = reader.end_record().total_entries;
+  const std::vector<bool> overlapping = scan_overlapping_entries(reader, total);
   for (unsigned i = 0; i < total; ++i) {
     if (reader.central_signature_missing(true)) break;
     if (!reader.read_central_record()) break;
     if (!reader.read_name(reader.central().name_length)) break;
     // The listing always matches patterns without folders against the name part.
-    if (is_selected(reader.name(), lists.include, lists.exclude, true)) {
+    const bool selected = is_selected(reader.name(), lists.include, lists.exclude, true);
+    if (selected && overlapping[i]) {
+      run.sender.warning(warning_invalid_entry, reader.name());
+      reader.skip_bytes(reader.central().extra_length);
+    } else if (selected) {
       if (!reader.read_extra(reader.central().extra_length)) break;
       send_entry_listed(run.sender, run.archive_path, reader);
       ++run.processed;
@@ -50,6 +57,7 @@ void build_selected_table(RunContext &run, const PatternLists &lists) {
   ArchiveReader &reader = run.reader;
   const unsigned total = reader.end_record().total_entries;
   run.table.reserve(total);
+  const std::vector<bool> overlapping = scan_overlapping_entries(reader, total);
   for (unsigned i = 0; i < total; ++i) {
     if (reader.central_signature_missing(true)) break;
     if (!reader.read_central_record()) break;
@@ -58,6 +66,12 @@ void build_selected_table(RunContext &run, const PatternLists &lists) {
     if (!reader.read_extra(c.extra_length)) break;
     reader.skip_bytes(c.comment_length);
     if (!is_selected(reader.name(), lists.include, lists.exclude, run.state.restore_structure)) continue;
+    if (overlapping[i]) {
+      // Its data is another entry's too: decoding it again could turn a
+      // small archive into gigabytes of output.
+      run.sender.warning(warning_invalid_entry, reader.name());
+      continue;
+    }
     run.total_compressed += c.compressed_size;
     if (c.version_needed >= version_needed_limit) {
       run.sender.warning(warning_later_version, reader.name());
@@ -71,6 +85,7 @@ void build_selected_table(RunContext &run, const PatternLists &lists) {
     e.local_header_offset = c.local_header_offset;
     e.disk_number_start = c.disk_number_start;
     e.compressed_size = c.compressed_size;
+    e.uncompressed_size = c.uncompressed_size;
     e.crc32 = c.crc32;
     e.attributes = static_cast<uint8_t>(c.external_attributes | 0x20);
     e.encrypted = c.flags & 0x01;
@@ -113,6 +128,9 @@ void extract_selected(RunContext &run) {
     if (!reader.read_name(reader.local().name_length, FieldOwner::local)) continue;
     run.entry_name = reader.name();
     if (!reader.read_extra(reader.local().extra_length, FieldOwner::local)) continue;
+    // Below the destination, entry names are used exactly: two entries that
+    // differ only in letter case are two files.
+    platform::ExactNamesBelow exact_names(run.state.extract_to);
     run.output_existed = true;
     if (run.to_files()) {
       int16_t formed = prepare_output_path(run.state.extract_to, run.entry_name, run.state.restore_structure,
@@ -161,6 +179,7 @@ void single_entry_job(RunContext &run) {
   }
   SelectedEntry entry;
   entry.compressed_size = c.compressed_size;
+  entry.uncompressed_size = c.uncompressed_size;
   entry.crc32 = c.crc32;
   entry.attributes = 0x20;
   entry.encrypted = c.flags & 0x01;
@@ -187,6 +206,7 @@ void run_job(RunContext &run, const PatternLists &lists) {
     return;
   }
   ArchiveReader &reader = run.reader;
+  run.archive_host_path = platform::to_host_path(run.archive_path).value_or("");
   if (reader.locate_end_record()) {
     reader.read_comment(reader.end_record().comment_length);
     if (reader.move_to_central_directory() == CentralDirectory::ready) {

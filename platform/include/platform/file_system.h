@@ -40,6 +40,10 @@ Status delete_file(std::string_view path);
 // names lie on different file systems (the caller then copies and deletes).
 Status rename_file(std::string_view from, std::string_view to);
 
+// Gives `to` the permission bits of `from` (owner, group, others), so a file
+// that replaces another keeps its modes. not_found when either is missing.
+Status copy_permissions(std::string_view from, std::string_view to);
+
 // Copies a file's bytes to `to` (created or replaced); on failure the partial
 // target is removed. The copy keeps the source's modification time.
 Status copy_file(std::string_view from, std::string_view to);

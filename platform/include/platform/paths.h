@@ -67,6 +67,22 @@ std::optional<std::string> to_library_path(std::string_view host_path);
 // drive is not mapped, for network paths and for empty paths.
 std::optional<std::string> to_host_path(std::string_view library_path);
 
+// While a scope lives, names below its folder are used on this thread
+// exactly as given: components past the folder get no letter-case fallback,
+// so `A.txt` and `a.txt` below it are two files. The folder itself (any form
+// full_path accepts) is still found with the fallback. Extraction holds one
+// for its destination while it writes entries; scopes nest.
+class ExactNamesBelow {
+ public:
+  explicit ExactNamesBelow(std::string_view library_folder);
+  ~ExactNamesBelow();
+  ExactNamesBelow(const ExactNamesBelow &) = delete;
+  ExactNamesBelow &operator=(const ExactNamesBelow &) = delete;
+
+ private:
+  std::string previous_;
+};
+
 // The full path with every existing component spelled as the file system
 // has it (`c:\data\BACKUP.ZIP` -> `C:\Data\backup.zip`); components that do
 // not exist keep their spelling. There are no short (8.3) names, so this is

@@ -1,0 +1,33 @@
+// Entries whose data lies over another entry's: the central records of a
+// damaged or hostile archive can point several entries at the same bytes (a
+// few kilobytes that would extract to gigabytes). Such entries are refused.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "archive_reader.h"
+
+namespace untorvik32 {
+
+// Where one entry's local header and data lie, from its central record.
+struct EntrySpan {
+  uint16_t disk = 0;
+  uint32_t local_header_offset = 0;
+  uint32_t compressed_size = 0;
+};
+
+// One flag per span: true when the entry's local header and data (at least
+// the 30-byte header and the compressed size; names and extra fields may
+// differ between the records, so they are not counted) share bytes with
+// another entry's on the same disk. Both entries of an overlapping pair are
+// flagged: neither's records can be trusted.
+std::vector<bool> find_overlapping_entries(const std::vector<EntrySpan> &spans);
+
+// Reads the spans of every central record from the reader's position (the
+// start of the central directory) without a message, stopping quietly at
+// anything that is not a central record, then returns the reader to where it
+// was. The flags of find_overlapping_entries, in central directory order.
+std::vector<bool> scan_overlapping_entries(ArchiveReader &reader, unsigned total_entries);
+
+}  // namespace untorvik32
