@@ -39,12 +39,15 @@ std::vector<std::string> corpus_files() {
     if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
+  // Without the corpus beside the checkout one case stands in and skips.
+  if (names.empty()) names.emplace_back();
   return names;
 }
 
 class CorpusRoundTripTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(CorpusRoundTripTest, EveryLevelRoundTripsThroughZlib) {
+  if (GetParam().empty()) GTEST_SKIP() << "benchmark corpus not found; expected at " << TORVIK_CORPUS_DIR;
   std::ifstream file(std::filesystem::path(TORVIK_CORPUS_DIR) / GetParam(), std::ios::binary);
   ASSERT_TRUE(file);
   std::vector<uint8_t> input((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -66,7 +69,7 @@ TEST_P(CorpusRoundTripTest, EveryLevelRoundTripsThroughZlib) {
 
 INSTANTIATE_TEST_SUITE_P(Corpus, CorpusRoundTripTest, ::testing::ValuesIn(corpus_files()),
                          [](const auto &info) {
-                           std::string name = info.param;
+                           std::string name = info.param.empty() ? std::string("CorpusMissing") : info.param;
                            for (char &ch : name) {
                              if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            }

@@ -132,7 +132,7 @@ class InflateCorpus : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(InflateCorpus, PrefixRoundTripsAtSeveralLevels) {
   const std::filesystem::path path = std::filesystem::path(TORVIK_CORPUS_DIR) / GetParam();
-  if (!std::filesystem::exists(path)) GTEST_SKIP() << "corpus file missing: " << path;
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "benchmark corpus file not found; expected at " << path;
   std::ifstream in(path, std::ios::binary);
   Bytes original(768 * 1024);
   in.read(reinterpret_cast<char *>(original.data()), static_cast<std::streamsize>(original.size()));

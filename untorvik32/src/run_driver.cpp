@@ -101,8 +101,14 @@ void build_selected_table(RunContext &run, const PatternLists &lists) {
 bool reach_local_header(RunContext &run, const SelectedEntry &entry) {
   ArchiveReader &reader = run.reader;
   const int64_t offset = entry.local_header_offset;
-  reader.seek(offset + reader.offset_correction());
-  LocalSignature found = reader.check_local_signature();
+  LocalSignature found = LocalSignature::short_read;
+  if (reader.seek(offset + reader.offset_correction())) {
+    found = reader.check_local_signature();
+  } else if (reader.offset_correction() == 0) {
+    // Before the start of the file: no header can be there.
+    run.sender.warning(warning_local_header, "");
+    return false;
+  }
   if (found == LocalSignature::short_read && reader.offset_correction() != 0) {
     reader.seek(offset);
     if (reader.check_local_signature() != LocalSignature::present) return false;
