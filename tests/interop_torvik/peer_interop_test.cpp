@@ -49,6 +49,20 @@ class PeerTest : public TorvikSandbox {
     make_file("tree/sub/deeper/over4m.bin", mixed);
     make_file("tree/stored.ZIP", "already packed");
     fs::create_directories(work() / "tree/empty folder");
+    // A Linux user's tree: dotfiles, and names that differ only in letter case.
+    make_file("tree/.env", "SECRET_FILE=1");
+    make_file("tree/.git/config", "[core]");
+    make_file("tree/case/xt_CONNMARK.h", "upper");
+    make_file("tree/case/xt_connmark.h", "lower");
+    make_file("tree/Dup/a", "first folder");
+    make_file("tree/dup/a", "second folder");
+  }
+
+  // Extracts `zip` with the untorvik command, folders restored.
+  int untorvik_extract(const fs::path &zip, const fs::path &out) {
+    // The command runs with the host's own drives, not the sandbox's.
+    std::string program = "env -u TORVIK_DRIVES '" + std::string(TORVIK_BINARY_DIR) + "/bin/untorvik'";
+    return run_command(program + " -x -q -r -d " + quoted(out) + " " + quoted(zip));
   }
 
   // Writes tree/ into out.zip at `level` with folder entries, names relative to tree/.
@@ -103,7 +117,44 @@ TEST_P(WrittenArchive, BsdtarExtractsIdenticalContents) {
   EXPECT_EQ(tree_of(out), tree_of(work() / "tree"));
 }
 
+TEST_P(WrittenArchive, UntorvikRestoresTheSameTree) {
+  make_tree();
+  write_archive(GetParam());
+  fs::path out = work() / "ours";
+  ASSERT_EQ(untorvik_extract(archive(), out), 0);
+  EXPECT_EQ(tree_of(out), tree_of(work() / "tree"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, WrittenArchive, testing::Values(0, 1, 2, 3));
+
+struct TreeWriter {
+  const char *name;
+  const char *program;
+  std::string command;  // writes peer.zip from the folder "tree" in the working folder
+};
+
+class PeerTreeRoundTrip : public PeerTest, public testing::WithParamInterface<TreeWriter> {};
+
+// Whatever a peer archives of a Linux tree comes back through us unchanged.
+TEST_P(PeerTreeRoundTrip, UntorvikExtractsThePeersArchiveToTheSameTree) {
+  if (!have(GetParam().program)) GTEST_SKIP() << GetParam().program << " is not installed";
+  make_tree();
+  ASSERT_EQ(run_command("cd " + quoted(work()) + " && " + GetParam().command), 0);
+  fs::path out = work() / "ours";
+  ASSERT_EQ(untorvik_extract(work() / "peer.zip", out), 0);
+  EXPECT_EQ(tree_of(out / "tree"), tree_of(work() / "tree"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Peers, PeerTreeRoundTrip,
+    testing::Values(TreeWriter{"python", "python3",
+                               "python3 -c \"import zipfile,os\n"
+                               "z=zipfile.ZipFile('peer.zip','w',zipfile.ZIP_DEFLATED)\n"
+                               "[z.write(os.path.join(r,n)) for r,d,f in os.walk('tree') for n in d+f]\n"
+                               "z.close()\""},
+                    TreeWriter{"sevenzip", "7zz", "7zz a -tzip peer.zip tree"},
+                    TreeWriter{"bsdtar", "bsdtar", "bsdtar -cf peer.zip --format zip tree"}),
+    [](const testing::TestParamInfo<TreeWriter> &info) { return std::string(info.param.name); });
 
 struct PeerWriter {
   const char *name;
