@@ -149,6 +149,24 @@ TEST_F(RunTest, IncludeListFileSkipsCommentsAndTakesMarkers) {
   EXPECT_EQ(contents(read_out()).count("c.doc"), 1u);
 }
 
+// Plain names are looked up in one listing per folder; they must select what
+// a search for the same name would: every name equal but for letter case,
+// files only, below every subfolder when recursing.
+TEST_F(RunTest, PlainNamesInAListFileSelectWhatTheirSearchWould) {
+  for (auto name : {"d/A.txt", "d/a.txt", "d/b.txt", "d/sub/a.txt", "d/sub/deep/x", "d/x/inner", "d/.x"})
+    make_file(name, name);
+  std::string base = lib(work() / "d") + "\\";
+  write_host(work() / "list.lst", base + "a.txt\n" + base + "sub\n+\n" + base + "x\n" + base + "b.txt\n" +
+                                      base + "b.txt\n");
+  Torvik_SaveStructure(1);
+  Torvik_ArchiveName(archive().c_str());
+  Torvik_IncludeListFile(lib(work() / "list.lst").c_str());
+  EXPECT_EQ(Torvik(), 4);
+  std::vector<std::string> names;
+  for (const auto &[name, data] : contents(read_out())) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"A.txt", "a.txt", "b.txt", "sub/deep/x"}));
+}
+
 TEST_F(RunTest, SelectionFlagAloneTakesEverythingInTheWorkingFolder) {
   make_file("a.txt");
   make_file("b.dat");

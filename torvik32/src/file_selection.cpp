@@ -41,24 +41,19 @@ bool attribute_taken(uint32_t attributes, uint32_t bit, uint16_t filter) {
   return true;
 }
 
-// Subdirectories of `directory` (ending in "\") in enumeration order, depth
-// first, each before its own subdirectories.
-void collect_subdirectories(const std::string &directory, std::vector<std::string> &out) {
-  platform::DirectorySearch search;
-  std::vector<std::string> children;
-  for (bool more = platform::succeeded(search.first(directory + "*")); more; more = search.next()) {
-    const platform::FoundFile &file = search.current();
-    if (!(file.attributes & platform::attribute_directory)) continue;
-    if (!is_ordinary_name(file.name)) continue;
-    std::string child = directory + file.name + "\\";
-    if (child.size() >= path_limit) continue;
-    children.push_back(child);
-  }
-  search.close();
-  for (const auto &child : children) {
-    out.push_back(child);
-    collect_subdirectories(child, out);
-  }
+// A name without wildcards (and without the trailing "." that asks for names
+// without an extension) matches exactly the names equal to it but for
+// letter case.
+bool is_plain_name(const std::string &name_pattern) {
+  return name_pattern.find_first_of("*?") == std::string::npos && !name_pattern.empty() &&
+         name_pattern.back() != '.';
+}
+
+std::string folded(const std::string &name) {
+  std::string out = name;
+  for (char &c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
 }
 
 }  // namespace
@@ -168,6 +163,61 @@ bool FileSelection::is_the_archive(const std::string &path) {
   return platform::to_host_path(path).value_or("") == archive_host_path_;
 }
 
+const FileSelection::FolderListing &FileSelection::listing_of(const std::string &directory) {
+  auto [it, added] = listings_.try_emplace(directory);
+  if (!added) return it->second;
+  FolderListing &listing = it->second;
+  platform::DirectorySearch search;
+  for (bool more = platform::succeeded(search.first(directory + "*")); more; more = search.next()) {
+    listing.by_folded_name[folded(search.current().name)].push_back(listing.entries.size());
+    listing.entries.push_back(search.current());
+  }
+  return listing;
+}
+
+void FileSelection::collect_subdirectories(const std::string &directory, std::vector<std::string> &out) {
+  std::vector<std::string> children;
+  for (const platform::FoundFile &file : listing_of(directory).entries) {
+    if (!(file.attributes & platform::attribute_directory)) continue;
+    if (!is_ordinary_name(file.name)) continue;
+    std::string child = directory + file.name + "\\";
+    if (child.size() >= path_limit) continue;
+    children.push_back(child);
+  }
+  for (const auto &child : children) {
+    out.push_back(child);
+    collect_subdirectories(child, out);
+  }
+}
+
+const std::vector<std::string> &FileSelection::subdirectories_of(const std::string &directory) {
+  auto [it, added] = subdirectories_.try_emplace(directory);
+  if (added) collect_subdirectories(directory, it->second);
+  return it->second;
+}
+
+std::vector<std::string> FileSelection::matching_files(const std::string &directory,
+                                                       const std::string &name_pattern) {
+  std::vector<std::string> names;
+  if (is_plain_name(name_pattern)) {
+    const FolderListing &listing = listing_of(directory);
+    auto same = listing.by_folded_name.find(folded(name_pattern));
+    if (same == listing.by_folded_name.end()) return names;
+    for (std::size_t index : same->second) {
+      const platform::FoundFile &file = listing.entries[index];
+      if (!(file.attributes & platform::attribute_directory) && platform::wildcard_match(name_pattern, file.name))
+        names.push_back(file.name);
+    }
+    return names;
+  }
+  platform::DirectorySearch search;
+  for (bool more = platform::succeeded(search.first(directory + name_pattern)); more; more = search.next()) {
+    const platform::FoundFile &file = search.current();
+    if (!(file.attributes & platform::attribute_directory)) names.push_back(file.name);
+  }
+  return names;
+}
+
 void FileSelection::scan(const std::string &given_pattern, bool recurse) {
   std::string pattern = given_pattern.substr(0, path_limit - 1);
   std::replace(pattern.begin(), pattern.end(), '/', '\\');
@@ -192,21 +242,17 @@ void FileSelection::scan(const std::string &given_pattern, bool recurse) {
   if (base.empty()) return;
 
   std::vector<std::string> directories{base};
-  if (recurse) collect_subdirectories(base, directories);
+  if (recurse) {
+    const std::vector<std::string> &below = subdirectories_of(base);
+    directories.insert(directories.end(), below.begin(), below.end());
+  }
 
   for (const auto &directory : directories) {
     sender_.begin(common::DirectoryScan);
     sender_.buffer().append("%s|%s|", name_pattern.c_str(), directory.c_str());
     sender_.send(common::DirectoryScan);
 
-    platform::DirectorySearch search;
-    std::vector<std::string> names;
-    for (bool more = platform::succeeded(search.first(directory + name_pattern)); more; more = search.next()) {
-      const platform::FoundFile &file = search.current();
-      if (!(file.attributes & platform::attribute_directory)) names.push_back(file.name);
-    }
-    search.close();
-    for (const auto &name : names) offer(directory, name, false, base);
+    for (const auto &name : matching_files(directory, name_pattern)) offer(directory, name, false, base);
     if (options_.include_empty_directory_entries) offer(directory, "", true, base);
   }
 }

@@ -4,11 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "archive_entry.h"
 #include "common/messages.h"
+#include "platform/directory_search.h"
 
 namespace torvik32 {
 
@@ -87,6 +90,24 @@ class FileSelection {
   std::vector<FoundItem> &found() { return found_; }
 
  private:
+  // One folder's entries as a search for "*" lists them, and the positions
+  // of each name by its letter-case-folded form.
+  struct FolderListing {
+    std::vector<platform::FoundFile> entries;
+    std::unordered_map<std::string, std::vector<std::size_t>> by_folded_name;
+  };
+
+  // The listing of `directory` (ending in "\"), read once per selection: a
+  // list file naming every file of a large folder costs one listing, not one
+  // a line.
+  const FolderListing &listing_of(const std::string &directory);
+  // The subfolders below `directory` in enumeration order, depth first, each
+  // before its own subfolders; kept per selection like the listings.
+  const std::vector<std::string> &subdirectories_of(const std::string &directory);
+  void collect_subdirectories(const std::string &directory, std::vector<std::string> &out);
+  // The names of the files in `directory` that `name_pattern` selects, in
+  // enumeration order.
+  std::vector<std::string> matching_files(const std::string &directory, const std::string &name_pattern);
   void offer(const std::string &directory, const std::string &file_name, bool is_directory_offer,
              const std::string &base_directory);
   ArchiveEntry *find_entry(const std::string &stored_name);
@@ -100,6 +121,8 @@ class FileSelection {
   std::vector<FoundItem> found_;
   bool archive_checked_ = false;
   std::string archive_host_path_;
+  std::unordered_map<std::string, FolderListing> listings_;
+  std::unordered_map<std::string, std::vector<std::string>> subdirectories_;
 };
 
 }  // namespace torvik32
