@@ -24,7 +24,7 @@ struct termios saved_mode;
 volatile sig_atomic_t mode_saved = 0;
 
 void restore_and_reraise(int signal_number) {
-  if (mode_saved) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_mode);
+  if (mode_saved) tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
   std::signal(signal_number, SIG_DFL);
   raise(signal_number);
 }
@@ -87,8 +87,8 @@ std::optional<std::string> read_line() {
 
 std::optional<std::string> read_password(const std::string &prompt) {
   if (!isatty(STDIN_FILENO)) return read_line();
-  std::fprintf(stderr, "%s", prompt.c_str());
-  std::fflush(stderr);
+  // Echo goes off before the prompt is shown, so nothing typed after it is
+  // ever shown; what was typed before it is dropped rather than taken.
   struct termios hidden;
   bool changed = false;
   if (tcgetattr(STDIN_FILENO, &saved_mode) == 0) {
@@ -101,13 +101,14 @@ std::optional<std::string> read_password(const std::string &prompt) {
     std::signal(SIGHUP, restore_and_reraise);
     changed = tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden) == 0;
   }
+  std::fprintf(stderr, "%s", prompt.c_str());
+  std::fflush(stderr);
   std::optional<std::string> line = read_line();
-  if (changed) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_mode);
+  if (changed) tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
   mode_saved = 0;
   std::signal(SIGINT, SIG_DFL);
   std::signal(SIGTERM, SIG_DFL);
   std::signal(SIGHUP, SIG_DFL);
-  if (!changed) std::fprintf(stderr, "\n");
   return line;
 }
 
