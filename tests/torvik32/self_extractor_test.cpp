@@ -109,7 +109,8 @@ class SfxRunWithoutStub : public TorvikSandbox {
     // These runs rely on the stub library being out of reach of this test
     // program (it lies beside the shared libraries, not the programs).
     platform::LoadedLibrary probe;
-    ASSERT_NE(probe.load("torsfx32.dll"), platform::Status::ok);
+    if (platform::succeeded(probe.load("torsfx32.dll")))
+      GTEST_SKIP() << "a stub library is installed where the loader finds it from this test program";
   }
 };
 
