@@ -61,10 +61,6 @@ const Corpus &corpus() {
       if (e.is_regular_file()) out.bytes += e.file_size();
     if (!run_program(out.root, {bin + "torvik", "-q", "--sfx", "--sfx-structure", "tree", "tree"})) std::abort();
     out.archive = out.root / "tree.EXE";
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(corpus().root, ignored);
-    });
     return out;
   }();
   return c;
@@ -137,5 +133,7 @@ int main(int argc, char **argv) {
               "median ratio per round %.3f\n",
               timings()["sfx"].size(), sfx * 1e3, untorvik * 1e3, untorvik > 0 ? sfx / untorvik : 0.0,
               median(ratios));
+  std::error_code ignored;
+  fs::remove_all(corpus().root, ignored);
   return 0;
 }
