@@ -189,4 +189,25 @@ Status remove_directory(std::string_view path) {
   return Status::ok;
 }
 
+bool is_executable(std::string_view path) {
+  auto host = host_of(path);
+  struct stat info;
+  return host && stat(host->c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+         (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+}
+
+Status make_executable(std::string_view path) {
+  auto host = host_of(path);
+  if (!host) return Status::not_found;
+  struct stat info;
+  if (stat(host->c_str(), &info) != 0) return os_status();
+  if (!S_ISREG(info.st_mode)) return Status::invalid_argument;
+  mode_t mode = info.st_mode & 07777;
+  if (mode & S_IRUSR) mode |= S_IXUSR;
+  if (mode & S_IRGRP) mode |= S_IXGRP;
+  if (mode & S_IROTH) mode |= S_IXOTH;
+  if (chmod(host->c_str(), mode) != 0) return os_status();
+  return Status::ok;
+}
+
 }  // namespace platform

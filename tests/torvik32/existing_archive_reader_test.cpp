@@ -185,6 +185,41 @@ TEST_F(ReaderTest, PreambleIsCountedInOffsets) {
   EXPECT_EQ(a.entries[0].external_name, "a.txt");
 }
 
+// A self-extractor's program holds the signature bytes in its code (the
+// extraction library compares them): the archive starts at the first
+// signature from which it reads consistently.
+TEST_F(ReaderTest, SignaturesInsideAPreambleDoNotHideTheArchive) {
+  CraftedEntry e;
+  std::string stub = std::string("\x7F" "ELF code: cmp eax, ") + std::string("PK\x03\x04", 4) +
+                     std::string(40, '\x11') + std::string("PK\x05\x06", 4) + std::string(30, '\0') +
+                     std::string("PK\x03\x04", 4) + std::string(26, '\0') + "end of program";
+  for (bool with_descriptor : {false, true}) {
+    std::string bytes = stub;
+    if (with_descriptor) {
+      // A false local header that sends the reader looking for a descriptor.
+      bytes += std::string("PK\x03\x04\x14\x00\x08\x00", 8) + std::string(22, '\0') + "x";
+    }
+    torvik32::ExistingArchive a;
+    ASSERT_EQ(read(crafted_archive({e, e}, bytes, "c"), a), 0) << with_descriptor;
+    EXPECT_EQ(a.preamble_length, bytes.size());
+    ASSERT_EQ(a.entries.size(), 2u);
+    EXPECT_EQ(a.entries[1].local_header_offset, bytes.size() + local_record(e).size());
+    EXPECT_EQ(std::string(a.comment.begin(), a.comment.end()), "c");
+  }
+  EXPECT_TRUE(texts_of(22).empty());
+}
+
+TEST_F(ReaderTest, ACorruptArchiveBehindSignaturesReportsTheFirstFailure) {
+  CraftedEntry e;
+  std::string bytes = crafted_archive({e}, std::string("PK\x03\x04", 4) + std::string(30, '\x01'));
+  bytes[bytes.size() - 6] ^= 1;  // the end record's central directory offset
+  torvik32::ExistingArchive a;
+  EXPECT_EQ(read(bytes, a), torvik32::error_bad_archive);
+  auto errors = texts_of(22);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(fields(errors[0])[1], "");
+}
+
 TEST_F(ReaderTest, LocalValuesWinOverCentralOnesExceptTheHighFlagByte) {
   CraftedEntry local;
   local.flags = 0x0002;

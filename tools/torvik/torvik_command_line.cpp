@@ -60,6 +60,12 @@ const char *usage_text() {
          "      --store LIST       extensions stored uncompressed, e.g. \"|ZIP|JPG|\"\n"
          "  -D, --empty-dirs       add an entry for every folder scanned\n"
          "      --temp DIR         folder for the temporary archive\n"
+         "      --sfx              build a self-extracting archive (default extension .EXE)\n"
+         "      --sfx-folder DIR   with --sfx, the folder it extracts to by default\n"
+         "      --sfx-structure    with --sfx, it restores the stored folders\n"
+         "      --sfx-run CMD      with --sfx, the program it offers to run afterwards\n"
+         "      --sfx-arguments T  with --sfx-run, that program's arguments\n"
+         "      --sfx-password     with --sfx, it asks for the password\n"
          "  -q, --quiet            no progress line\n"
          "  -h, --help             this text\n"
          "\n"
@@ -174,6 +180,15 @@ std::optional<CommandLine> parse_command_line(int argc, char **argv, std::string
       c.store = v;
     } else if (name == "--temp") {
       if (!take(c.temp_directory)) return std::nullopt;
+    } else if (name == "--sfx") {
+      c.sfx = true;
+    } else if (name == "--sfx-structure") {
+      c.sfx_structure = true;
+    } else if (name == "--sfx-password") {
+      c.sfx_password = true;
+    } else if (name == "--sfx-folder" || name == "--sfx-run" || name == "--sfx-arguments") {
+      if (!take(v)) return std::nullopt;
+      (name == "--sfx-folder" ? c.sfx_folder : name == "--sfx-run" ? c.sfx_run : c.sfx_arguments) = v;
     } else {
       // "-" alone or "-old" style pieces are recursion markers, not options.
       if (arg == "-") {
@@ -185,6 +200,14 @@ std::optional<CommandLine> parse_command_line(int argc, char **argv, std::string
     }
   }
   if (c.help) return c;
+  if (!c.sfx && (c.sfx_folder || c.sfx_run || c.sfx_arguments || c.sfx_structure || c.sfx_password)) {
+    error = "the --sfx-... options need --sfx";
+    return std::nullopt;
+  }
+  if (c.sfx_arguments && !c.sfx_run) {
+    error = "--sfx-arguments needs --sfx-run";
+    return std::nullopt;
+  }
   if (positional.empty()) {
     error = "no archive named";
     return std::nullopt;

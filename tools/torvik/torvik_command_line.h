@@ -32,6 +32,11 @@ struct CommandLine {
   std::optional<std::string> store;     // --store "|ZIP|JPG|"
   bool empty_directories = false;       // -D
   std::string temp_directory;           // --temp DIR
+  bool sfx = false;                     // --sfx: build a self-extractor
+  std::optional<std::string> sfx_folder;        // --sfx-folder DIR
+  std::optional<std::string> sfx_run, sfx_arguments;  // --sfx-run CMD, --sfx-arguments TEXT
+  bool sfx_structure = false;           // --sfx-structure
+  bool sfx_password = false;            // --sfx-password
   bool quiet = false;                   // -q
   bool help = false;
 };

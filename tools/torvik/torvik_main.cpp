@@ -100,6 +100,13 @@ int main(int argc, char **argv) {
   if (c.store && select_options) Torvik_Store(c.store->c_str());
   if (c.empty_directories) Torvik_IncludeEmptyDirectoryEntries(1);
   if (!c.temp_directory.empty() && select_options) Torvik_SetTempDrive(c.temp_directory.c_str());
+  if (c.sfx) {
+    Torvik_BuildSFX(1);
+    if (c.sfx_folder) Torvik_SFXExtractTo(c.sfx_folder->c_str());
+    if (c.sfx_run) Torvik_SFXAutoExecute(c.sfx_run->c_str(), c.sfx_arguments.value_or("").c_str());
+    Torvik_SFXRestoreStructure(c.sfx_structure);
+    Torvik_SFXAutoPasswordPrompt(c.sfx_password);
+  }
 
   int32_t result = Torvik();
   if (c.view) torvik_cli::finish_listing();

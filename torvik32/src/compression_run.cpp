@@ -26,6 +26,7 @@
 #include "platform/ui_provider.h"
 #include "platform/volumes.h"
 #include "run_errors.h"
+#include "self_extractor.h"
 #include "torvik32.h"
 #include "zip_record_writer.h"
 
@@ -94,6 +95,8 @@ class CompressionRun {
   uint32_t recorded_attributes_ = 0;
   uint32_t recorded_date_time_ = 0;
   bool had_date_time_ = false;
+  bool was_executable_ = false;
+  bool stub_written_ = false;
   bool succeeded_ = false;
   bool ended_ = false;
 };
@@ -115,11 +118,12 @@ void CompressionRun::prepare_lists() {
   s_.span_create_images = false;
   s_.span_first_volume_size = s_.span_other_volume_size = 0;
 
-  // Memory input and output, self-extractors and passwords attach here once
-  // the library has them; until then such a run is refused rather than
-  // silently writing something else (an unencrypted archive for a password).
-  if (s_.memory_input || s_.memory_output || s_.build_sfx || !s_.password.empty())
+  // Memory input and output and passwords attach here once the library has
+  // them; until then such a run is refused rather than silently writing
+  // something else (an unencrypted archive for a password).
+  if (s_.memory_input || s_.memory_output || !s_.password.empty())
     end_run(sender_, error_illegal_combination, archive_);
+  if (s_.build_sfx && !sfx_settings_fit(s_)) end_run(sender_, error_illegal_combination, archive_);
 
   store_list_ = s_.store.value_or(default_store_list);
 
@@ -214,6 +218,8 @@ void CompressionRun::update_archive() {
   open_archives();
   write_entries();
   write_central_directory();
+  // A memory image has no end record to put the block behind.
+  if (s_.build_sfx && !s_.memory_output) WriteSettingsBlock(output_, s_);
   finish_archive();
 }
 
@@ -294,6 +300,7 @@ void CompressionRun::open_archives() {
   }
   if (exists) {
     platform::get_attributes(archive_, recorded_attributes_);
+    was_executable_ = platform::is_executable(archive_);
     had_date_time_ = platform::succeeded(platform::get_dos_date_time(archive_, recorded_date_time_));
   } else {
     platform::delete_file(archive_);
@@ -309,7 +316,12 @@ void CompressionRun::open_archives() {
     end_run(sender_, error_cannot_create, "");
   output_.attach(&temp_file_);
 
-  if (existing_.preamble_length > 0) {
+  if (s_.build_sfx) {
+    // A new stub replaces any old prefix; without the stub library the
+    // archive is still written, only without a stub.
+    uint32_t stub_length = 0;
+    stub_written_ = WriteStub(output_, s_.memory_output != nullptr, stub_length) && stub_length > 0;
+  } else if (existing_.preamble_length > 0) {
     if (!platform::succeeded(old_archive_.seek(0))) end_run(sender_, error_bad_archive, "");
     uint64_t left = existing_.preamble_length;
     while (left > 0) {
@@ -434,6 +446,9 @@ void CompressionRun::finish_archive() {
   // The archive is already the new one: its attributes and time are settled
   // before the report, so an abort answered to it leaves a consistent archive.
   if (recorded_attributes_ != 0) platform::set_attributes(archive_, recorded_attributes_);
+  // A self-extractor is a program; one updated without a new stub stays one.
+  bool old_stub_kept = !s_.build_sfx && existing_.preamble_length > 0 && was_executable_;
+  if (stub_written_ || old_stub_kept) platform::make_executable(archive_);
   if (s_.set_archive_date == 0 && had_date_time_) platform::set_dos_date_time(archive_, recorded_date_time_);
   sender_.begin(common::ArchiveReplaced);
   sender_.buffer().append("%s|", archive_.c_str());

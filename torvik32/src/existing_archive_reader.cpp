@@ -1,10 +1,13 @@
 // The update reader: walks the archive from its start, entry by entry, and
 // cross-checks local headers, central headers and the end record. The end
-// record is not searched from the back; the archive must be consistent.
+// record is not searched from the back; the archive must be consistent. The
+// first signature found is where the archive starts, unless the bytes before
+// the archive (a self-extractor's program) hold a signature themselves.
 #include "existing_archive_reader.h"
 
 #include <array>
 #include <cstring>
+#include <optional>
 
 #include "common/le_record.h"
 #include "platform/file_stream.h"
@@ -19,15 +22,21 @@ constexpr std::size_t raw_local_size = 26;
 constexpr std::size_t raw_central_size = 42;
 // Bytes of the end record after its signature.
 constexpr std::size_t raw_end_size = 18;
+// Signatures tried as the start of the archive before it is declared corrupt:
+// enough for the stray signature bytes of a program in front of it, few
+// enough that crafted input cannot make the reading quadratic.
+constexpr int start_candidate_limit = 64;
+
+// A failed check; with_path tells whether the report names the archive.
+struct Mismatch {
+  bool with_path;
+};
 
 class Reader {
  public:
-  Reader(platform::File &file, const std::string &path, common::MessageSender &sender)
-      : file_(file), path_(path), sender_(sender) {}
+  explicit Reader(platform::File &file) : file_(file) {}
 
-  [[noreturn]] void corrupt(bool with_path = false) {
-    end_run(sender_, error_bad_archive, with_path ? path_ : std::string());
-  }
+  [[noreturn]] void corrupt(bool with_path = false) { throw Mismatch{with_path}; }
 
   void read_exact(void *buffer, std::size_t size) {
     if (file_.read(buffer, size) != size) corrupt();
@@ -88,21 +97,11 @@ class Reader {
 
  private:
   platform::File &file_;
-  const std::string &path_;
-  common::MessageSender &sender_;
 };
 
-}  // namespace
-
-ExistingArchive read_existing_archive(const std::string &path, bool read_comment,
-                                      common::MessageSender &sender) {
-  ExistingArchive result;
-  platform::File file;
-  if (!platform::succeeded(file.open(path, platform::OpenMode::read))) return result;
-  result.exists = true;
-  Reader in(file, path, sender);
-
-  uint32_t signature = in.find_first_record(result.preamble_length);
+// Reads the archive from the record with `signature` that `in` has just read,
+// whose offset is result.preamble_length, to the end record.
+void read_from_first_record(Reader &in, uint32_t signature, bool read_comment, ExistingArchive &result) {
   uint64_t p = result.preamble_length;
 
   // Raw local copies (with data descriptor values folded in), one per entry.
@@ -218,7 +217,39 @@ ExistingArchive read_existing_archive(const std::string &path, bool read_comment
     if (length) in.read_exact(result.comment.data(), length);
     result.comment_read = true;
   }
-  return result;
+}
+
+}  // namespace
+
+ExistingArchive read_existing_archive(const std::string &path, bool read_comment,
+                                      common::MessageSender &sender) {
+  ExistingArchive result;
+  platform::File file;
+  if (!platform::succeeded(file.open(path, platform::OpenMode::read))) return result;
+  Reader in(file);
+  std::optional<Mismatch> first_failure;
+  uint64_t scan_from = 0;
+  try {
+    for (int candidate = 0;; ++candidate) {
+      in.seek(static_cast<int64_t>(scan_from), platform::SeekOrigin::begin);
+      ExistingArchive attempt;
+      attempt.exists = true;
+      uint32_t signature = in.find_first_record(attempt.preamble_length);
+      try {
+        read_from_first_record(in, signature, read_comment, attempt);
+        return attempt;
+      } catch (const Mismatch &failure) {
+        // The report is the one of the first signature, as if no later one
+        // had been tried.
+        if (!first_failure) first_failure = failure;
+        if (candidate + 1 >= start_candidate_limit) throw;
+        scan_from = uint64_t{attempt.preamble_length} + 1;
+      }
+    }
+  } catch (const Mismatch &failure) {
+    bool with_path = first_failure ? first_failure->with_path : failure.with_path;
+    end_run(sender, error_bad_archive, with_path ? path : std::string());
+  }
 }
 
 }  // namespace torvik32

@@ -57,4 +57,11 @@ Status create_directories(std::string_view path);
 // Removes an empty directory; not_empty otherwise.
 Status remove_directory(std::string_view path);
 
+// True when the file may be run as a program by someone (self-extractors).
+bool is_executable(std::string_view path);
+
+// Lets the file be run as a program by whoever may read it: the execute
+// permission is added wherever read permission is given.
+Status make_executable(std::string_view path);
+
 }  // namespace platform
