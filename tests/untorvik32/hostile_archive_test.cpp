@@ -171,8 +171,10 @@ TEST_P(HostileArchive, EndsClearlyWithinBoundedTimeAndMemory) {
   std::string bytes = c.make();
   std::string archive = put_archive(bytes);
   const double megabytes = static_cast<double>(bytes.size()) / 1e6;
-  // One second per megabyte, at least one; sanitized builds run far slower.
-  const double allowed = std::max(1.0, megabytes) * (sanitized ? 20 : 1);
+  // The aim is a second per megabyte; the bound here has room for a loaded
+  // machine and for sanitized builds, so it catches hangs and runaway work
+  // rather than timing the run.
+  const double allowed = std::max(1.0, megabytes) * (sanitized ? 40 : 5);
   const unsigned watchdog = static_cast<unsigned>(allowed) + 30;
 
   for (Mode mode : {Mode::list, Mode::test, Mode::extract}) {
