@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cctype>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -73,16 +74,14 @@ std::vector<DriveEntry> drive_table() {
   return drives;
 }
 
-}  // namespace
-
-bool on_removable_drive(const std::string &path) {
-  std::vector<DriveEntry> drives = drive_table();
+// The drive that holds `path`, or none.
+const DriveEntry *drive_of(const std::vector<DriveEntry> &drives, const std::string &path) {
   // A path in the libraries' own form names its drive by letter.
   if (path.size() >= 2 && path[1] == ':') {
     char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
     for (const DriveEntry &drive : drives)
-      if (drive.letter == letter) return drive.removable;
-    return false;
+      if (drive.letter == letter) return &drive;
+    return nullptr;
   }
   // A host path belongs to the drive whose directory is its longest prefix.
   const DriveEntry *best = nullptr;
@@ -91,7 +90,35 @@ bool on_removable_drive(const std::string &path) {
                   (path.size() == drive.root.size() || path[drive.root.size()] == '/');
     if (inside && (best == nullptr || drive.root.size() > best->root.size())) best = &drive;
   }
-  return best != nullptr && best->removable;
+  return best;
+}
+
+}  // namespace
+
+bool on_removable_drive(const std::string &path) {
+  std::vector<DriveEntry> drives = drive_table();
+  const DriveEntry *drive = drive_of(drives, path);
+  return drive != nullptr && drive->removable;
+}
+
+bool spans_archive(const std::string &path) {
+  std::error_code ignored;
+  return !path.empty() && on_removable_drive(path) && !std::filesystem::exists(path, ignored);
+}
+
+std::string drive_letter_path(const std::string &path) {
+  if (path.size() >= 2 && path[1] == ':') return path;
+  std::vector<DriveEntry> drives = drive_table();
+  const DriveEntry *drive = drive_of(drives, path);
+  if (drive == nullptr) return path;
+  std::string rest = path.substr(drive->root.size());
+  for (char &c : rest)
+    if (c == '/') c = '\\';
+  return std::string{drive->letter, ':'} + (rest.empty() ? "\\" : rest);
+}
+
+std::string FrmMain::torvik_archive_name() const {
+  return spans_archive(CurrentArchive) ? drive_letter_path(CurrentArchive) : CurrentArchive;
 }
 
 void FrmMain::PrepareLibraries() {
@@ -99,10 +126,11 @@ void FrmMain::PrepareLibraries() {
   bound::Torvik_Initialise();
   bound::Torvik_SetParentWindowHandle(window);
   bound::Torvik_InstallCallback(&LibraryCallback);
-  bound::Torvik_ArchiveName(CurrentArchive.c_str());
-  // Spanning only where the library accepts it: on a removable drive. Delete
-  // files switches it off again, since the library refuses both together.
-  if (!CurrentArchive.empty() && on_removable_drive(CurrentArchive)) bound::Torvik_Span(true_flag);
+  bound::Torvik_ArchiveName(torvik_archive_name().c_str());
+  // Spanning only where the library accepts it: a new archive on a removable
+  // drive. Delete files switches it off again, since the library refuses
+  // both together.
+  if (spans_archive(CurrentArchive)) bound::Torvik_Span(true_flag);
   for (int item = 1; item <= 4; ++item)
     if (toolkit_.checked("compression(" + std::to_string(item) + ")"))
       bound::Torvik_SetCompressionLevel(item - 1);
