@@ -103,7 +103,7 @@ class CompressionRun {
 };
 
 void CompressionRun::prepare_lists() {
-  if (s_.span) {
+  if (s_.span && !s_.memory_output) {
     if (s_.delete_entries || s_.freshen || s_.update || s_.view)
       end_run(sender_, error_illegal_combination, archive_);
     if (archive_.size() < 2 || archive_[1] != ':') end_run(sender_, error_not_removable, archive_);
@@ -113,7 +113,8 @@ void CompressionRun::prepare_lists() {
     if (s_.span_create_images && (s_.span_first_volume_size == 0 || s_.span_other_volume_size == 0))
       end_run(sender_, error_illegal_combination, archive_);
   } else {
-    s_.span_create_images = false;
+    // Memory output is never spanned.
+    s_.span = s_.span_create_images = false;
     s_.span_first_volume_size = s_.span_other_volume_size = 0;
   }
 
