@@ -413,6 +413,13 @@ void CompressionRun::write_entries() {
 }
 
 void CompressionRun::move_entry_to_volumes(ArchiveEntry &entry) {
+  // A small entry is still whole in the output buffer: it goes to the
+  // volumes from there, and the temporary archive was never written.
+  if (auto bytes = output_.buffered_since_attach(); !bytes.empty()) {
+    volumes_->copy_entry_to_volume(bytes, entry);
+    output_.attach(&temp_file_);
+    return;
+  }
   if (!output_.flush()) end_run(sender_, error_disk_full, temp_name_);
   volumes_->copy_entry_to_volume(temp_file_, output_.offset(), entry);
   // The temporary archive starts empty for the next entry.

@@ -169,8 +169,23 @@ void SpannedVolumes::disk_change() {
 }
 
 void SpannedVolumes::copy_entry_to_volume(platform::File &temporary, uint64_t length, ArchiveEntry &entry) {
+  int64_t position = -1;
+  copy_to_volumes(length, entry, [&](uint64_t at, std::size_t n) -> const unsigned char * {
+    if (position != static_cast<int64_t>(at) && !platform::succeeded(temporary.seek(static_cast<int64_t>(at))))
+      end_run(sender_, error_bad_archive, "");
+    if (temporary.read(block_.data(), n) != n) end_run(sender_, error_bad_archive, "");
+    position = static_cast<int64_t>(at + n);
+    return block_.data();
+  });
+}
+
+void SpannedVolumes::copy_entry_to_volume(std::span<const unsigned char> bytes, ArchiveEntry &entry) {
+  copy_to_volumes(bytes.size(), entry, [&](uint64_t at, std::size_t) { return bytes.data() + at; });
+}
+
+void SpannedVolumes::copy_to_volumes(uint64_t length, ArchiveEntry &entry,
+                                     const std::function<const unsigned char *(uint64_t, std::size_t)> &bytes_at) {
   const uint64_t header_length = local_header_size + entry.internal_name.size() + entry.local_extra.size();
-  if (!platform::succeeded(temporary.seek(0))) end_run(sender_, error_bad_archive, "");
   const uint64_t start = bytes_;
   const bool held_data = start > 0;
   if (start > max_offset) end_run(sender_, error_too_many_files, settings_.archive);
@@ -184,14 +199,9 @@ void SpannedVolumes::copy_entry_to_volume(platform::File &temporary, uint64_t le
       uint64_t free = room();
       if (free == 0) break;
       std::size_t n = static_cast<std::size_t>(std::min<uint64_t>({block_size, length - copied, free}));
-      if (temporary.read(block_.data(), n) != n) end_run(sender_, error_bad_archive, "");
-      std::size_t landed = write_volume(block_.data(), n);
+      std::size_t landed = write_volume(bytes_at(copied, n), n);
       copied += landed;
-      if (landed < n) {
-        if (!platform::succeeded(temporary.seek(static_cast<int64_t>(copied))))
-          end_run(sender_, error_bad_archive, "");
-        break;
-      }
+      if (landed < n) break;
     }
     if (copied == length) return;
     // A local header split at the end of a volume that held other entries
@@ -200,7 +210,6 @@ void SpannedVolumes::copy_entry_to_volume(platform::File &temporary, uint64_t le
     if (move) {
       cut_volume(start);
       copied = 0;
-      if (!platform::succeeded(temporary.seek(0))) end_run(sender_, error_bad_archive, "");
     }
     next_volume();
     if (move) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,8 @@ class SpannedVolumes {
   // bytes, beginning with the local header) onto the volumes, and gives the
   // entry the disk and offset where its local header landed.
   void copy_entry_to_volume(platform::File &temporary, uint64_t length, ArchiveEntry &entry);
+  // The same for an entry still held in memory whole.
+  void copy_entry_to_volume(std::span<const unsigned char> bytes, ArchiveEntry &entry);
 
   // Writes the central directory and the end record; no record is split
   // between volumes.
@@ -68,6 +72,10 @@ class SpannedVolumes {
   std::size_t write_volume(const void *data, std::size_t size);
   void cut_volume(uint64_t size);
   void next_volume();
+  // The copy behind both copy_entry_to_volume: `bytes_at` gives `n` bytes of
+  // the entry from offset `at` on.
+  void copy_to_volumes(uint64_t length, ArchiveEntry &entry,
+                       const std::function<const unsigned char *(uint64_t at, std::size_t n)> &bytes_at);
   void disk_change();
   void write_label();
   // Places one record whole on a volume; the disk and offset where it landed.
