@@ -141,6 +141,30 @@ TEST_F(SpannedDisks, ListingAndTestingReadTheSet) {
   EXPECT_EQ(texts_of(common::EntryTested).size(), 3u);
 }
 
+TEST_F(SpannedDisks, ACentralDirectoryOverSeveralDisksIsListedAndExtracted) {
+  std::map<std::string, std::string> files;
+  for (int i = 0; i < 30; ++i) {
+    std::string name = "a_long_name_that_makes_the_central_directory_larger_" + std::to_string(i) + ".txt";
+    files[name] = text_bytes(300 + 10 * static_cast<std::size_t>(i));
+    make_file("src/" + name, files[name]);
+  }
+  ASSERT_EQ(write_set(1500), 30);
+  unsigned disks = static_cast<unsigned>(disk_requests(common::compression_library).size()) + 1;
+  SpannedLayout layout = spanned_layout(volumes(disks));
+  ASSERT_TRUE(layout.ok) << layout.error;
+  ASSERT_LT(layout.central_disk + 1u, disks) << "the central directory should start before the last disk";
+
+  last_disk = disks;
+  Untorvik_ArchiveName(archive.c_str());
+  Untorvik_View(1);
+  EXPECT_EQ(Untorvik(), 30);
+  EXPECT_EQ(Untorvik_GetLastError(), 0);
+  start_reading_from_disk_one(disks);
+  EXPECT_EQ(extract_set(), 30);
+  EXPECT_EQ(Untorvik_GetLastWarning(), 0);
+  EXPECT_TRUE(same_files(extracted(), files));
+}
+
 TEST_F(SpannedDisks, ASetOnOneDiskIsAnOrdinaryArchiveWithTheFirstLabel) {
   make_file("src/a.txt", "just one small file");
   EXPECT_EQ(write_set(), 1);
