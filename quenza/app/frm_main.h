@@ -118,7 +118,8 @@ class FrmMain : public ToolkitEvents {
     run();
   }
 
-  void show_disk_prompt(int32_t library, const std::string &disk);
+  // The disk prompt; 255 (stop the run) when the user cancels it.
+  int16_t show_disk_prompt(int32_t library, const std::string &disk);
   void show_report_box(int32_t library, int32_t kind, const std::string &text);
   int16_t show_overwrite_prompt(int32_t library, const std::string &text);
 

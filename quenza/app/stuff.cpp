@@ -38,7 +38,7 @@ enum : int32_t {
   kind_overwrite_prompt = 24,
 };
 
-enum : int16_t { reply_continue = 0, reply_replace = 0, reply_keep = 2 };
+enum : int16_t { reply_continue = 0, reply_replace = 0, reply_keep = 2, reply_abort = 255 };
 
 // The host directory a drive letter stands for, and whether it is removable,
 // as the libraries' drive table (TORVIK_DRIVES) says.
@@ -164,7 +164,7 @@ int16_t FrmMain::library_callback(int32_t library, int32_t kind, const char *tex
       toolkit_.set_status_text("Deleting " + GetField(message, '|', 1));
       break;
     case kind_disk_change:
-      show_disk_prompt(library, GetField(message, '|', 2));
+      reply = show_disk_prompt(library, GetField(message, '|', 2));
       break;
     case kind_entry_listed:
       toolkit_.set_status_text("Processing " + GetField(message, '|', 2) + "\\" + GetField(message, '|', 3) +
@@ -195,18 +195,22 @@ int16_t FrmMain::library_callback(int32_t library, int32_t kind, const char *tex
   return reply;
 }
 
-void FrmMain::show_disk_prompt(int32_t library, const std::string &disk) {
+int16_t FrmMain::show_disk_prompt(int32_t library, const std::string &disk) {
+  // The libraries ask again for as long as the right disk is not in the
+  // drive; Cancel is the user's way out when that disk is not at hand.
+  BoxAnswer answer = BoxAnswer::ok;
   if (library == 0) {
-    toolkit_.message_box({"Disk full!\nPlease remove disk " + disk + ", put in a new disk, and click on 'OK'",
-                          "Quenza - DISK FULL", BoxIcon::information, BoxButtons::ok});
+    answer = toolkit_.message_box({"Disk full!\nPlease remove disk " + disk + ", put in a new disk, and click on 'OK'",
+                                   "Quenza - DISK FULL", BoxIcon::information, BoxButtons::ok_cancel});
   } else if (library == 1 && disk != "0") {
-    toolkit_.message_box({"Please insert disk " + disk + " of the spanned disk set and click on 'OK'",
-                          "Quenza - INSERT DISK", BoxIcon::information, BoxButtons::ok});
+    answer = toolkit_.message_box({"Please insert disk " + disk + " of the spanned disk set and click on 'OK'",
+                                   "Quenza - INSERT DISK", BoxIcon::information, BoxButtons::ok_cancel});
   } else if (library == 1) {
-    toolkit_.message_box({"The disk that you inserted is part of a spanned ZIP file.\nPlease insert the last "
-                          "disk of the set and click on 'OK'",
-                          "Quenza - INSERT DISK", BoxIcon::information, BoxButtons::ok});
+    answer = toolkit_.message_box({"The disk that you inserted is part of a spanned ZIP file.\nPlease insert the "
+                                   "last disk of the set and click on 'OK'",
+                                   "Quenza - INSERT DISK", BoxIcon::information, BoxButtons::ok_cancel});
   }
+  return answer == BoxAnswer::cancel ? reply_abort : reply_continue;
 }
 
 void FrmMain::show_report_box(int32_t library, int32_t kind, const std::string &message) {
