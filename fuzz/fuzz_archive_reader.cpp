@@ -28,7 +28,15 @@ const std::filesystem::path &scratch_archive() {
   return scratch.path;
 }
 
-int16_t quiet_callback(int32_t, int32_t, const char *, intptr_t) { return 0; }
+// Disk requests of a spanned set: the same file is "inserted" a few times,
+// then the caller gives up, as a person without the other disks would.
+int disk_requests = 0;
+constexpr int disk_requests_answered = 3;
+
+int16_t quiet_callback(int32_t, int32_t kind, const char *, intptr_t) {
+  if (kind == 20 && ++disk_requests > disk_requests_answered) return 255;
+  return 0;
+}
 
 }  // namespace
 
@@ -41,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const uint8_t *body = data + 1;
   const std::size_t length = size - 1;
   Untorvik_Initialise();
+  disk_requests = 0;
   Untorvik_InstallCallbackEx(&quiet_callback, 0);
   std::vector<uint8_t> target(4096);
   if (job == 0 || job == 4) {

@@ -55,6 +55,9 @@ class FrmMain : public ToolkitEvents {
 
   // Library set-up and the one callback.
   void PrepareLibraries();
+  // The archive name for the compression library: by drive letter when the
+  // run spans it (see spans_archive), else CurrentArchive.
+  std::string torvik_archive_name() const;
   int16_t library_callback(int32_t library, int32_t kind, const char *text);
 
   void EnableArchiveCommands(bool enable);
@@ -115,7 +118,8 @@ class FrmMain : public ToolkitEvents {
     run();
   }
 
-  void show_disk_prompt(int32_t library, const std::string &disk);
+  // The disk prompt; 255 (stop the run) when the user cancels it.
+  int16_t show_disk_prompt(int32_t library, const std::string &disk);
   void show_report_box(int32_t library, int32_t kind, const std::string &text);
   int16_t show_overwrite_prompt(int32_t library, const std::string &text);
 
@@ -138,5 +142,15 @@ std::string archive_title_of(const std::string &path);
 // True when `path` lies on a drive that the libraries' drive table
 // (TORVIK_DRIVES) marks removable.
 bool on_removable_drive(const std::string &path);
+
+// True when adding to `path` writes a spanned set: a new archive on a
+// removable drive. An existing archive there is updated as usual, since a
+// spanned run always writes its archive new and would drop its entries.
+bool spans_archive(const std::string &path);
+
+// `path` named by its drive letter ("A:\set.zip"), as the compression
+// library needs a spanned archive to be named; unchanged when it already is,
+// or when no drive holds it.
+std::string drive_letter_path(const std::string &path);
 
 }  // namespace quenza

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cctype>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,7 @@ enum : int32_t {
   kind_overwrite_prompt = 24,
 };
 
-enum : int16_t { reply_continue = 0, reply_replace = 0, reply_keep = 2 };
+enum : int16_t { reply_continue = 0, reply_replace = 0, reply_keep = 2, reply_abort = 255 };
 
 // The host directory a drive letter stands for, and whether it is removable,
 // as the libraries' drive table (TORVIK_DRIVES) says.
@@ -73,16 +74,14 @@ std::vector<DriveEntry> drive_table() {
   return drives;
 }
 
-}  // namespace
-
-bool on_removable_drive(const std::string &path) {
-  std::vector<DriveEntry> drives = drive_table();
+// The drive that holds `path`, or none.
+const DriveEntry *drive_of(const std::vector<DriveEntry> &drives, const std::string &path) {
   // A path in the libraries' own form names its drive by letter.
   if (path.size() >= 2 && path[1] == ':') {
     char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
     for (const DriveEntry &drive : drives)
-      if (drive.letter == letter) return drive.removable;
-    return false;
+      if (drive.letter == letter) return &drive;
+    return nullptr;
   }
   // A host path belongs to the drive whose directory is its longest prefix.
   const DriveEntry *best = nullptr;
@@ -91,7 +90,35 @@ bool on_removable_drive(const std::string &path) {
                   (path.size() == drive.root.size() || path[drive.root.size()] == '/');
     if (inside && (best == nullptr || drive.root.size() > best->root.size())) best = &drive;
   }
-  return best != nullptr && best->removable;
+  return best;
+}
+
+}  // namespace
+
+bool on_removable_drive(const std::string &path) {
+  std::vector<DriveEntry> drives = drive_table();
+  const DriveEntry *drive = drive_of(drives, path);
+  return drive != nullptr && drive->removable;
+}
+
+bool spans_archive(const std::string &path) {
+  std::error_code ignored;
+  return !path.empty() && on_removable_drive(path) && !std::filesystem::exists(path, ignored);
+}
+
+std::string drive_letter_path(const std::string &path) {
+  if (path.size() >= 2 && path[1] == ':') return path;
+  std::vector<DriveEntry> drives = drive_table();
+  const DriveEntry *drive = drive_of(drives, path);
+  if (drive == nullptr) return path;
+  std::string rest = path.substr(drive->root.size());
+  for (char &c : rest)
+    if (c == '/') c = '\\';
+  return std::string{drive->letter, ':'} + (rest.empty() ? "\\" : rest);
+}
+
+std::string FrmMain::torvik_archive_name() const {
+  return spans_archive(CurrentArchive) ? drive_letter_path(CurrentArchive) : CurrentArchive;
 }
 
 void FrmMain::PrepareLibraries() {
@@ -99,10 +126,11 @@ void FrmMain::PrepareLibraries() {
   bound::Torvik_Initialise();
   bound::Torvik_SetParentWindowHandle(window);
   bound::Torvik_InstallCallback(&LibraryCallback);
-  bound::Torvik_ArchiveName(CurrentArchive.c_str());
-  // Spanning only where the library accepts it: on a removable drive. Delete
-  // files switches it off again, since the library refuses both together.
-  if (!CurrentArchive.empty() && on_removable_drive(CurrentArchive)) bound::Torvik_Span(true_flag);
+  bound::Torvik_ArchiveName(torvik_archive_name().c_str());
+  // Spanning only where the library accepts it: a new archive on a removable
+  // drive. Delete files switches it off again, since the library refuses
+  // both together.
+  if (spans_archive(CurrentArchive)) bound::Torvik_Span(true_flag);
   for (int item = 1; item <= 4; ++item)
     if (toolkit_.checked("compression(" + std::to_string(item) + ")"))
       bound::Torvik_SetCompressionLevel(item - 1);
@@ -136,7 +164,7 @@ int16_t FrmMain::library_callback(int32_t library, int32_t kind, const char *tex
       toolkit_.set_status_text("Deleting " + GetField(message, '|', 1));
       break;
     case kind_disk_change:
-      show_disk_prompt(library, GetField(message, '|', 2));
+      reply = show_disk_prompt(library, GetField(message, '|', 2));
       break;
     case kind_entry_listed:
       toolkit_.set_status_text("Processing " + GetField(message, '|', 2) + "\\" + GetField(message, '|', 3) +
@@ -167,18 +195,22 @@ int16_t FrmMain::library_callback(int32_t library, int32_t kind, const char *tex
   return reply;
 }
 
-void FrmMain::show_disk_prompt(int32_t library, const std::string &disk) {
+int16_t FrmMain::show_disk_prompt(int32_t library, const std::string &disk) {
+  // The libraries ask again for as long as the right disk is not in the
+  // drive; Cancel is the user's way out when that disk is not at hand.
+  BoxAnswer answer = BoxAnswer::ok;
   if (library == 0) {
-    toolkit_.message_box({"Disk full!\nPlease remove disk " + disk + ", put in a new disk, and click on 'OK'",
-                          "Quenza - DISK FULL", BoxIcon::information, BoxButtons::ok});
+    answer = toolkit_.message_box({"Disk full!\nPlease remove disk " + disk + ", put in a new disk, and click on 'OK'",
+                                   "Quenza - DISK FULL", BoxIcon::information, BoxButtons::ok_cancel});
   } else if (library == 1 && disk != "0") {
-    toolkit_.message_box({"Please insert disk " + disk + " of the spanned disk set and click on 'OK'",
-                          "Quenza - INSERT DISK", BoxIcon::information, BoxButtons::ok});
+    answer = toolkit_.message_box({"Please insert disk " + disk + " of the spanned disk set and click on 'OK'",
+                                   "Quenza - INSERT DISK", BoxIcon::information, BoxButtons::ok_cancel});
   } else if (library == 1) {
-    toolkit_.message_box({"The disk that you inserted is part of a spanned ZIP file.\nPlease insert the last "
-                          "disk of the set and click on 'OK'",
-                          "Quenza - INSERT DISK", BoxIcon::information, BoxButtons::ok});
+    answer = toolkit_.message_box({"The disk that you inserted is part of a spanned ZIP file.\nPlease insert the "
+                                   "last disk of the set and click on 'OK'",
+                                   "Quenza - INSERT DISK", BoxIcon::information, BoxButtons::ok_cancel});
   }
+  return answer == BoxAnswer::cancel ? reply_abort : reply_continue;
 }
 
 void FrmMain::show_report_box(int32_t library, int32_t kind, const std::string &message) {

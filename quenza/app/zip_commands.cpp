@@ -36,7 +36,7 @@ void FrmMain::add_files() {
     return;
   }
   toolkit_.set_status_text("Adding files to ZIP file");
-  bound::Torvik_ArchiveName(CurrentArchive.c_str());
+  bound::Torvik_ArchiveName(torvik_archive_name().c_str());
   bound::Torvik_IncludeListFile(list.path().c_str());
   locked_run([] { bound::Torvik(); });
   list.remove();

@@ -144,8 +144,8 @@ FileDialogResult HeadlessToolkit::file_dialog(const FileDialogRequest &request) 
 BoxAnswer HeadlessToolkit::message_box(const MessageBoxInfo &box) {
   if (on_box) on_box(box);
   BoxAnswer answer = BoxAnswer::ok;
-  if (box.buttons == BoxButtons::yes_no) {
-    answer = BoxAnswer::no;
+  if (box.buttons != BoxButtons::ok) {
+    answer = box.buttons == BoxButtons::yes_no ? BoxAnswer::no : BoxAnswer::ok;
     if (!box_answers.empty()) {
       answer = box_answers.front();
       box_answers.pop_front();

@@ -300,11 +300,14 @@ BoxAnswer QtToolkit::message_box(const MessageBoxInfo &request) {
     case BoxIcon::information: icon = QMessageBox::Information; break;
     case BoxIcon::none: break;
   }
-  QMessageBox::StandardButtons buttons =
-      request.buttons == BoxButtons::yes_no ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
+  QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+  if (request.buttons == BoxButtons::yes_no) buttons = QMessageBox::Yes | QMessageBox::No;
+  if (request.buttons == BoxButtons::ok_cancel) buttons = QMessageBox::Ok | QMessageBox::Cancel;
   QMessageBox box(icon, qstr(request.title), qstr(request.text), buttons, window_.get());
   run_modal(box);
   if (request.buttons == BoxButtons::ok) return BoxAnswer::ok;
+  if (request.buttons == BoxButtons::ok_cancel)
+    return box.standardButton(box.clickedButton()) == QMessageBox::Ok ? BoxAnswer::ok : BoxAnswer::cancel;
   return box.standardButton(box.clickedButton()) == QMessageBox::Yes ? BoxAnswer::yes : BoxAnswer::no;
 }
 

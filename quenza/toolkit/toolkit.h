@@ -21,8 +21,8 @@ struct TwipsRect {
 };
 
 enum class BoxIcon { none, stop, exclamation, information };
-enum class BoxButtons { ok, yes_no };
-enum class BoxAnswer { ok, yes, no };
+enum class BoxButtons { ok, yes_no, ok_cancel };
+enum class BoxAnswer { ok, yes, no, cancel };
 
 struct MessageBoxInfo {
   std::string text;

@@ -156,6 +156,39 @@ INSTANTIATE_TEST_SUITE_P(
                     TreeWriter{"bsdtar", "bsdtar", "bsdtar -cf peer.zip --format zip tree"}),
     [](const testing::TestParamInfo<TreeWriter> &info) { return std::string(info.param.name); });
 
+// Image volumes renamed to the split-archive names (set.z01, set.z02, ...,
+// the last one set.zip) are one archive to 7-Zip.
+TEST_F(PeerTest, SevenZipReadsImageVolumesAsASplitArchive) {
+  if (!have("7zz")) GTEST_SKIP() << "7zz is not installed";
+  make_tree();
+  fs::path images = work() / "images";
+  Torvik_ArchiveName(lib(images / "set.zip").c_str());
+  Torvik_Include((lib(work() / "tree") + "\\*.*").c_str());
+  Torvik_Recurse(1);
+  Torvik_SaveStructure(1);
+  Torvik_IncludeEmptyDirectoryEntries(1);
+  Torvik_Span(1);
+  Torvik_SpanCreateImages(1);
+  Torvik_SpanSizes(1457664, 1457664);
+  Torvik();
+  ASSERT_EQ(Torvik_GetLastError(), 0);
+
+  fs::path split = work() / "split";
+  fs::create_directories(split);
+  std::vector<fs::path> volumes;
+  for (unsigned n = 1; fs::exists(images / (std::string(n < 10 ? "00" : "0") + std::to_string(n)) / "set.zip"); ++n)
+    volumes.push_back(images / (std::string(n < 10 ? "00" : "0") + std::to_string(n)) / "set.zip");
+  ASSERT_GE(volumes.size(), 2u);
+  for (std::size_t i = 0; i + 1 < volumes.size(); ++i)
+    fs::copy_file(volumes[i], split / ("set.z" + std::string(i + 1 < 10 ? "0" : "") + std::to_string(i + 1)));
+  fs::copy_file(volumes.back(), split / "set.zip");
+
+  EXPECT_EQ(run_command("7zz t " + quoted(split / "set.zip")), 0);
+  fs::path out = work() / "7z";
+  ASSERT_EQ(run_command("7zz x -o" + quoted(out) + " " + quoted(split / "set.zip")), 0);
+  EXPECT_EQ(tree_of(out), tree_of(work() / "tree"));
+}
+
 struct PeerWriter {
   const char *name;
   const char *program;

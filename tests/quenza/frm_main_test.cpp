@@ -434,10 +434,16 @@ TEST_F(FrmMainTest, SpanningIsRequestedOnlyOnARemovableDrive) {
   const char *old = std::getenv("TORVIK_DRIVES");
   std::string saved = old != nullptr ? old : "";
   setenv("TORVIK_DRIVES", ("A=" + temp.path().string() + ",removable").c_str(), 1);
+  // A new archive there is spanned, and named by its drive letter for that.
   ASSERT_TRUE(main.load(temp.file("set.zip")));
   toolkit.click_menu("mnuViewRefresh");
-  EXPECT_NE(fake.log().find("Torvik_ArchiveName(" + temp.file("set.zip") + ")\nTorvik_Span(-1)\n"), std::string::npos)
-      << fake.log();
+  EXPECT_NE(fake.log().find("Torvik_ArchiveName(A:\\set.zip)\nTorvik_Span(-1)\n"), std::string::npos) << fake.log();
+  // An existing one is updated as it is: spanning would write it anew.
+  testing::write_file(temp.file("set.zip"), "PK");
+  fake.reset();
+  toolkit.click_menu("mnuViewRefresh");
+  EXPECT_NE(fake.log().find("Torvik_ArchiveName(" + temp.file("set.zip") + ")\n"), std::string::npos) << fake.log();
+  EXPECT_EQ(count_of(fake.log(), "Torvik_Span"), 0) << fake.log();
   if (old != nullptr)
     setenv("TORVIK_DRIVES", saved.c_str(), 1);
   else

@@ -71,7 +71,15 @@ TEST_P(DiskChangeTest, ShowsTheBoxForTheLibraryAndDisk) {
   EXPECT_EQ(box.title, c.title);
   EXPECT_EQ(box.text, c.text);
   EXPECT_EQ(box.icon, BoxIcon::information);
-  EXPECT_EQ(box.buttons, BoxButtons::ok);
+  EXPECT_EQ(box.buttons, BoxButtons::ok_cancel);
+}
+
+TEST_F(LibraryCallbackTest, CancelAtADiskPromptStopsTheRun) {
+  toolkit.box_answers.push_back(BoxAnswer::cancel);
+  EXPECT_EQ(LibraryCallback(1, 20, "C:\\a.zip|0|"), 255);
+  toolkit.box_answers.push_back(BoxAnswer::cancel);
+  EXPECT_EQ(LibraryCallback(0, 20, "C:\\a.zip|1|"), 255);
+  EXPECT_EQ(LibraryCallback(1, 20, "C:\\a.zip|2|"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -161,6 +161,18 @@ TEST_F(RemovableDriveTest, OnlyPathsOnARemovableMappingCount) {
   EXPECT_FALSE(on_removable_drive("D:\\set.zip"));
 }
 
+TEST_F(RemovableDriveTest, SpannedArchivesAreNamedByTheirDriveLetter) {
+  setenv("TORVIK_DRIVES", "A=/media/floppy,removable;D=/srv/data", 1);
+  EXPECT_EQ(drive_letter_path("/media/floppy/set.zip"), "A:\\set.zip");
+  EXPECT_EQ(drive_letter_path("/media/floppy/backup/set.zip"), "A:\\backup\\set.zip");
+  EXPECT_EQ(drive_letter_path("/srv/data/x.zip"), "D:\\x.zip");
+  EXPECT_EQ(drive_letter_path("/home/ann/x.zip"), "C:\\home\\ann\\x.zip");
+  EXPECT_EQ(drive_letter_path("A:\\set.zip"), "A:\\set.zip");
+  EXPECT_TRUE(spans_archive("/media/floppy/no such archive.zip"));
+  EXPECT_FALSE(spans_archive("/srv/data/x.zip"));
+  EXPECT_FALSE(spans_archive(""));
+}
+
 TEST_F(RemovableDriveTest, NothingIsRemovableByDefault) {
   unsetenv("TORVIK_DRIVES");
   EXPECT_FALSE(on_removable_drive("/media/floppy/set.zip"));

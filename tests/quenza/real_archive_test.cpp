@@ -122,6 +122,25 @@ TEST_F(RealArchiveTest, AddingAnExistingNameAsksAndNoKeepsTheEntry) {
   EXPECT_EQ(toolkit.grid().text(row_of("beta.txt"), 5), "34");
 }
 
+TEST_F(RealArchiveTest, AddFilesOntoARemovableDriveWritesASpannedSetAndListsIt) {
+  std::filesystem::create_directories(temp.file("floppy"));
+  const char *old = std::getenv("TORVIK_DRIVES");
+  std::string saved = old != nullptr ? old : "";
+  setenv("TORVIK_DRIVES", ("A=" + temp.file("floppy") + ",removable").c_str(), 1);
+  archive = temp.file("floppy/set.zip");
+  create_archive({"alpha.txt", "beta.txt"});
+  EXPECT_TRUE(toolkit.boxes.empty()) << box_texts();
+  // The set fits on one disk: an ordinary archive with the first disk's label.
+  EXPECT_EQ(read_file(archive).substr(0, 4), "PKtV");
+  EXPECT_EQ(read_file(temp.file("floppy/.volume_label")), "TVBACK# 001");
+  EXPECT_GE(row_of("alpha.txt"), 2);
+  EXPECT_GE(row_of("beta.txt"), 2);
+  if (old != nullptr)
+    setenv("TORVIK_DRIVES", saved.c_str(), 1);
+  else
+    unsetenv("TORVIK_DRIVES");
+}
+
 class RealExtractTest : public RealArchiveTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(RealExtractTest, ExtractsTheSelectionWithOrWithoutFolders) {

@@ -20,7 +20,8 @@ class CommandTest : public TorvikSandbox {
  protected:
   // Runs the command in the working folder with the host's drive mapping.
   Outcome run(const std::string &arguments) {
-    std::string command = "cd '" + work().string() + "' && env -u TORVIK_DRIVES '" + TORVIK_BINARY_DIR +
+    std::string drives = drives_setting.empty() ? "-u TORVIK_DRIVES" : "TORVIK_DRIVES='" + drives_setting + "'";
+    std::string command = "cd '" + work().string() + "' && env " + drives + " '" + TORVIK_BINARY_DIR +
                           "/bin/torvik' " + arguments + " 2>&1 </dev/null";
     Outcome o;
     std::FILE *pipe = popen(command.c_str(), "r");
@@ -32,6 +33,9 @@ class CommandTest : public TorvikSandbox {
     o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return o;
   }
+
+  // TORVIK_DRIVES for the command; none (drive C: is the host root) when empty.
+  std::string drives_setting;
 };
 
 TEST_F(CommandTest, FolderArgumentAddsEverythingBelowItWithRelativeNames) {
@@ -89,6 +93,42 @@ TEST_F(CommandTest, ExistingEntryIsKeptWhenNobodyCanBeAsked) {
   EXPECT_EQ(contents(read_zip(read_host(work() / "out.zip")))["a.txt"], "old");
   ASSERT_EQ(run("-q -o always out.zip a.txt").status, 0);
   EXPECT_EQ(contents(read_zip(read_host(work() / "out.zip")))["a.txt"], "new");
+}
+
+TEST_F(CommandTest, SpanImagesWritesNumberedVolumesOfTheGivenSizes) {
+  std::string data;
+  for (int i = 0; i < 9000; ++i) data += static_cast<char>((i * 7919) >> 3);
+  make_file("src/a.bin", data);
+  Outcome o = run("-q -0 --span-images 3000,2k images/set.zip src");
+  ASSERT_EQ(o.status, 0) << o.output;
+  EXPECT_LE(fs::file_size(work() / "images" / "001" / "set.zip"), 3000u);
+  unsigned volumes = 1;
+  while (fs::exists(work() / "images" / ("00" + std::to_string(volumes + 1)) / "set.zip")) {
+    ++volumes;
+    EXPECT_LE(fs::file_size(work() / "images" / ("00" + std::to_string(volumes)) / "set.zip"), 2048u);
+  }
+  EXPECT_EQ(volumes, 4u);  // 9,120 bytes: 3,000 then 2,048 a volume
+  EXPECT_FALSE(fs::exists(work() / "images" / "set.zip"));
+  EXPECT_EQ(run("--span-images 0 images/set.zip src").status, 2);
+  EXPECT_EQ(run("--span-images 1k,x images/set.zip src").status, 2);
+}
+
+TEST_F(CommandTest, SpanOnARemovableDriveNamedByItsFolder) {
+  fs::path drive = root_ / "floppy";
+  fs::create_directories(drive);
+  drives_setting = "A=" + drive.string() + ",removable";
+  make_file("a.txt", "on one disk");
+  Outcome o = run("-q --span '" + (drive / "set.zip").string() + "' a.txt");
+  ASSERT_EQ(o.status, 0) << o.output;
+  std::string bytes = read_host(drive / "set.zip");
+  EXPECT_EQ(bytes.substr(0, 4), "PKtV");
+  EXPECT_EQ(contents(read_zip(bytes))["a.txt"], "on one disk");
+  EXPECT_EQ(read_host(drive / ".volume_label"), "TVBACK# 001");
+  // A folder of a fixed drive cannot take spanned disks.
+  drives_setting.clear();
+  o = run("-q --span set.zip a.txt");
+  EXPECT_EQ(o.status, 27);
+  EXPECT_NE(o.output.find("Non-removable drive specified for disk-spanning"), std::string::npos) << o.output;
 }
 
 }  // namespace

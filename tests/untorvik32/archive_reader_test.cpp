@@ -176,14 +176,29 @@ TEST_F(ArchiveReaderRun, TakesCrcAndSizeFromTheCentralHeaderWithBit3) {
   EXPECT_EQ(read_file(dir / "out" / "st.txt"), "stored");
 }
 
-TEST_F(ArchiveReaderRun, MultiDiskArchiveIsReportedAsNotSupported) {
+TEST_F(ArchiveReaderRun, ACentralDirectoryOnAnotherDiskIsAskedFor) {
   std::string zip = build_zip(two_entries());
   std::size_t end = zip.rfind("PK\x05\x06");
   zip[end + 4] = 1;  // number of this disk
   zip[end + 6] = 0;  // central directory on disk 0
   std::string archive = put_archive(zip);
+  // A fixed drive has no labels: the reply is taken as the disk being in.
+  EXPECT_EQ(list(archive), 2);
+  EXPECT_EQ(Untorvik_GetLastError(), 0);
+  auto asked = recorder.texts(common::DiskChange);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(fields(asked[0]).at(1), "1");
+}
+
+TEST_F(ArchiveReaderRun, CancellingTheDiskRequestIsError255) {
+  std::string zip = build_zip(two_entries());
+  std::size_t end = zip.rfind("PK\x05\x06");
+  zip[end + 4] = 1;
+  zip[end + 6] = 0;
+  std::string archive = put_archive(zip);
+  recorder.reply = [](int kind, const std::string &) -> int16_t { return kind == common::DiskChange ? 255 : 0; };
   EXPECT_EQ(list(archive), 0);
-  EXPECT_EQ(Untorvik_GetLastError(), 101);
+  EXPECT_EQ(Untorvik_GetLastError(), 255);
 }
 
 }  // namespace

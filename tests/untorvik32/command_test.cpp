@@ -56,6 +56,14 @@ TEST_F(UntorvikCommand, OverwriteOptionsDecideWithoutATerminal) {
   EXPECT_EQ(read_file(dir / "f"), "new");
 }
 
+TEST_F(UntorvikCommand, ASpannedSetFailsClearlyWithoutATerminal) {
+  // The first volume of a spanned set: its end record is on the last disk.
+  write_file(dir / "first.zip", std::string("PK\x07\x08", 4) + std::string(200, 'x'));
+  EXPECT_EQ(run("-l first.zip"), 2);
+  EXPECT_NE(err().find("its last disk is needed and there is no terminal to ask for it"), std::string::npos)
+      << err();
+}
+
 TEST_F(UntorvikCommand, HelpAndBadLines) {
   EXPECT_EQ(run("--help"), 0);
   EXPECT_NE(out().find("usage: untorvik"), std::string::npos);

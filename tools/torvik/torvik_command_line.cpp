@@ -17,6 +17,19 @@ std::optional<int> parse_number(const std::string &text, int low, int high) {
   return static_cast<int>(v);
 }
 
+// A volume size: bytes, or with a k or m suffix (1,024 and 1,048,576 bytes).
+std::optional<uint32_t> parse_size(const std::string &text) {
+  if (text.empty() || text[0] < '0' || text[0] > '9') return std::nullopt;
+  char *end = nullptr;
+  unsigned long long v = std::strtoull(text.c_str(), &end, 10);
+  std::string suffix = end;
+  if (suffix == "k" || suffix == "K") v *= 1024;
+  else if (suffix == "m" || suffix == "M") v *= 1024 * 1024;
+  else if (!suffix.empty()) return std::nullopt;
+  if (v == 0 || v > 0xFFFFFFFFull) return std::nullopt;
+  return static_cast<uint32_t>(v);
+}
+
 std::optional<int> parse_filter(const std::string &text) {
   if (text == "skip") return 0;
   if (text == "any") return 1;
@@ -66,6 +79,11 @@ const char *usage_text() {
          "      --sfx-run CMD      with --sfx, the program it offers to run afterwards\n"
          "      --sfx-arguments T  with --sfx-run, that program's arguments\n"
          "      --sfx-password     with --sfx, it asks for the password\n"
+         "      --span             write a new archive across disks of a removable drive\n"
+         "                         (asks for the next disk on the terminal)\n"
+         "      --span-images SIZE[,SIZE]  write a new archive as volumes 001/NAME,\n"
+         "                         002/NAME, ... of at most SIZE bytes each (the second\n"
+         "                         SIZE for the volumes after the first; k and m suffixes)\n"
          "  -q, --quiet            no progress line\n"
          "  -h, --help             this text\n"
          "\n"
@@ -189,6 +207,15 @@ std::optional<CommandLine> parse_command_line(int argc, char **argv, std::string
     } else if (name == "--sfx-folder" || name == "--sfx-run" || name == "--sfx-arguments") {
       if (!take(v)) return std::nullopt;
       (name == "--sfx-folder" ? c.sfx_folder : name == "--sfx-run" ? c.sfx_run : c.sfx_arguments) = v;
+    } else if (name == "--span") {
+      c.span = true;
+    } else if (name == "--span-images") {
+      if (!take(v)) return std::nullopt;
+      auto comma = v.find(',');
+      auto first = parse_size(v.substr(0, comma));
+      auto other = comma == std::string::npos ? first : parse_size(v.substr(comma + 1));
+      if (!first || !other) return error = "span image sizes must be SIZE or SIZE,SIZE (bytes, k or m)", std::nullopt;
+      c.span_images = std::make_pair(*first, *other);
     } else {
       // "-" alone or "-old" style pieces are recursion markers, not options.
       if (arg == "-") {

@@ -2,8 +2,10 @@
 // select for delete and list), and one option for each setter of the library.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace torvik_cli {
@@ -37,6 +39,9 @@ struct CommandLine {
   std::optional<std::string> sfx_run, sfx_arguments;  // --sfx-run CMD, --sfx-arguments TEXT
   bool sfx_structure = false;           // --sfx-structure
   bool sfx_password = false;            // --sfx-password
+  bool span = false;                    // --span: across removable disks
+  // --span-images SIZE[,SIZE]: image folders of these sizes (first, others)
+  std::optional<std::pair<uint32_t, uint32_t>> span_images;
   bool quiet = false;                   // -q
   bool help = false;
 };

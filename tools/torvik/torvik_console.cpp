@@ -75,6 +75,23 @@ int16_t ask_overwrite(const std::vector<std::string> &f) {
   }
 }
 
+// A spanned disk is full: the person at the terminal labels it and puts in
+// the next one. Without a terminal nobody can, and the run is stopped.
+int16_t ask_next_disk(const std::vector<std::string> &f) {
+  clear_progress();
+  const std::string disk = field(f, 1);
+  if (!settings.ask) {
+    std::fprintf(stderr, "torvik: disk %s is full and there is no terminal to ask for the next disk\n",
+                 disk.c_str());
+    return 255;
+  }
+  std::fprintf(stderr, "Disk %s is full. Label it as disk %s, put in a new disk and press Enter (q to stop): ",
+               disk.c_str(), disk.c_str());
+  std::string answer;
+  if (!std::getline(std::cin, answer) || answer == "q" || answer == "quit") return 255;
+  return 0;
+}
+
 int16_t on_message(int32_t, int32_t kind, const char *text) {
   auto f = split_fields(text);
   switch (kind) {
@@ -105,6 +122,8 @@ int16_t on_message(int32_t, int32_t kind, const char *text) {
         std::printf("deleted: %s\n", field(f, 0).c_str());
       }
       return 0;
+    case 20:
+      return ask_next_disk(f);
     case 21:
       show_listed(f);
       return 0;

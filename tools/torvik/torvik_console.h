@@ -1,6 +1,7 @@
 // What the torvik command shows while a run goes on: a progress line fed by
 // EntryProgress and EntryDone on a terminal, the listing of a View run,
-// errors and warnings with their table texts, and the overwrite question.
+// errors and warnings with their table texts, the overwrite question and the
+// request for the next disk of a spanned archive.
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,7 @@
 #include "torvik32.h"
 #include "torvik_command_line.h"
 #include "torvik_console.h"
+#include "torvik_drive_letters.h"
 
 namespace {
 
@@ -48,7 +49,9 @@ int main(int argc, char **argv) {
 
   Torvik_Initialise();
   torvik_cli::install_console({c.quiet, isatty(2) != 0, isatty(0) != 0});
-  Torvik_ArchiveName(c.archive.c_str());
+  // Spanned archives are named by drive letter; a host path gets its drive's.
+  const bool spanning = c.span || c.span_images;
+  Torvik_ArchiveName((spanning ? torvik_cli::drive_letter_path(c.archive) : c.archive).c_str());
   if (!c.patterns.empty()) Torvik_Include(joined(c.patterns).c_str());
   if (!c.exclusions.empty()) Torvik_Exclude(joined(c.exclusions).c_str());
   if (!c.include_list.empty() && !Torvik_IncludeListFile(c.include_list.c_str())) {
@@ -106,6 +109,11 @@ int main(int argc, char **argv) {
     if (c.sfx_run) Torvik_SFXAutoExecute(c.sfx_run->c_str(), c.sfx_arguments.value_or("").c_str());
     Torvik_SFXRestoreStructure(c.sfx_structure);
     Torvik_SFXAutoPasswordPrompt(c.sfx_password);
+  }
+  if (spanning) Torvik_Span(1);
+  if (c.span_images) {
+    Torvik_SpanCreateImages(1);
+    Torvik_SpanSizes(c.span_images->first, c.span_images->second);
   }
 
   int32_t result = Torvik();

@@ -1,6 +1,6 @@
 // The untorvik command's view of a run: listed entries as a table, a progress
 // line on a terminal, finished entries, explained errors and warnings, and the
-// overwrite question on a terminal.
+// overwrite question and disk requests on a terminal.
 #include "console_reporter.h"
 
 #include <cstdio>
@@ -65,6 +65,26 @@ int16_t ConsoleReporter::ask_overwrite(const std::string &path) {
   }
 }
 
+int16_t ConsoleReporter::ask_for_disk(const std::string &number) {
+  clear_progress();
+  const bool last = number == "0";
+  if (!settings_.can_ask) {
+    // Nobody can change disks: the run stops instead of waiting for ever.
+    std::fprintf(stderr, "untorvik: the archive is spanned over several disks; %s is needed and there is no "
+                         "terminal to ask for it\n",
+                 last ? "its last disk" : ("disk " + number).c_str());
+    return 255;
+  }
+  if (last)
+    std::fprintf(stderr, "This disk is part of a spanned archive. Put in its last disk and press Enter (q to stop): ");
+  else
+    std::fprintf(stderr, "Put in disk %s of the spanned archive and press Enter (q to stop): ", number.c_str());
+  std::fflush(stderr);
+  std::string answer;
+  if (!std::getline(std::cin, answer) || answer == "q" || answer == "quit") return 255;
+  return 0;
+}
+
 int16_t ConsoleReporter::handle(int kind, const std::string &text) {
   auto f = split_fields(text);
   switch (kind) {
@@ -103,9 +123,8 @@ int16_t ConsoleReporter::handle(int kind, const std::string &text) {
         std::printf("%s %s\n", kind == 15 ? "extracted:" : "OK", shown_path(f[1]).c_str());
       break;
     }
-    case 20:
-      // Volumes of a spanned set cannot be changed from the command line.
-      return 255;
+    case 20:  // disk request: archive|number (0 for the last disk)
+      return ask_for_disk(f.size() >= 2 ? f[1] : "0");
     case 22:
     case 23: {  // archive|detail|code
       clear_progress();

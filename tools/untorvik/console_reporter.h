@@ -1,6 +1,6 @@
 // What the untorvik command shows of a run: the callback that prints listed
 // entries, a progress line on a terminal, finished entries, explained errors
-// and warnings, and asks the overwrite question.
+// and warnings, and asks the overwrite question and for disks.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +31,8 @@ class ConsoleReporter {
   int16_t handle(int kind, const std::string &text);
   void clear_progress();
   int16_t ask_overwrite(const std::string &path);
+  // A volume of a spanned set: asked for on a terminal, else the run stops.
+  int16_t ask_for_disk(const std::string &number);
 
   ReporterSettings settings_;
   bool progress_shown_ = false;

@@ -11,6 +11,12 @@ void ArchiveOutput::attach(platform::File *file) {
   failed_ = false;
   int64_t at = file ? file->tell() : 0;
   offset_ = at > 0 ? static_cast<uint64_t>(at) : 0;
+  attached_at_ = offset_;
+}
+
+std::span<const unsigned char> ArchiveOutput::buffered_since_attach() const {
+  if (failed_ || offset_ - used_ != attached_at_) return {};
+  return {buffer_.data(), used_};
 }
 
 bool ArchiveOutput::flush() {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/file_stream.h"
@@ -43,6 +44,10 @@ class ArchiveOutput {
   // Pushes the buffered bytes to the file; false when that failed.
   bool flush();
 
+  // Everything written since attach() while all of it is still in the
+  // buffer, none passed to the file yet; empty otherwise.
+  std::span<const unsigned char> buffered_since_attach() const;
+
   // For outputs that cannot be repositioned (and tests of that case).
   void set_seekable(bool seekable) { seekable_ = seekable; }
   bool seekable() const { return seekable_; }
@@ -52,6 +57,7 @@ class ArchiveOutput {
   std::vector<unsigned char> buffer_;
   std::size_t used_ = 0;
   uint64_t offset_ = 0;
+  uint64_t attached_at_ = 0;
   bool failed_ = false;
   bool seekable_ = true;
 };

@@ -10,6 +10,7 @@
 
 #include "archive_output.h"
 #include "archive_replacement.h"
+#include "disk_spanning.h"
 #include "entry_listing.h"
 #include "entry_pipeline.h"
 #include "existing_archive_reader.h"
@@ -62,6 +63,7 @@ class CompressionRun {
   void select_files();
   void open_archives();
   void write_entries();
+  void move_entry_to_volumes(ArchiveEntry &entry);
   void write_central_directory();
   void finish_archive();
   void replace_or_keep(ArchiveEntry &entry, EntryPipeline &pipeline, std::vector<ArchiveEntry> &out);
@@ -91,6 +93,8 @@ class CompressionRun {
   std::string temp_name_;
   ArchiveOutput output_;
   DeflateEncoder encoder_;
+  // The volumes of a spanned run; the temporary archive then holds one entry at a time.
+  std::optional<SpannedVolumes> volumes_;
 
   uint32_t recorded_attributes_ = 0;
   uint32_t recorded_date_time_ = 0;
@@ -102,7 +106,7 @@ class CompressionRun {
 };
 
 void CompressionRun::prepare_lists() {
-  if (s_.span) {
+  if (s_.span && !s_.memory_output) {
     if (s_.delete_entries || s_.freshen || s_.update || s_.view)
       end_run(sender_, error_illegal_combination, archive_);
     if (archive_.size() < 2 || archive_[1] != ':') end_run(sender_, error_not_removable, archive_);
@@ -111,12 +115,11 @@ void CompressionRun::prepare_lists() {
       end_run(sender_, error_not_removable, archive_);
     if (s_.span_create_images && (s_.span_first_volume_size == 0 || s_.span_other_volume_size == 0))
       end_run(sender_, error_illegal_combination, archive_);
-    // Writing spanned volumes is not part of this library yet; refusing keeps
-    // the caller from believing that a spanned archive was written.
-    end_run(sender_, error_illegal_combination, archive_);
+  } else {
+    // Memory output is never spanned.
+    s_.span = s_.span_create_images = false;
+    s_.span_first_volume_size = s_.span_other_volume_size = 0;
   }
-  s_.span_create_images = false;
-  s_.span_first_volume_size = s_.span_other_volume_size = 0;
 
   // Memory input and output and passwords attach here once the library has
   // them; until then such a run is refused rather than silently writing
@@ -161,7 +164,8 @@ void CompressionRun::update_archive() {
   overwrite_ = s_.overwrite;
   std::srand(static_cast<unsigned>(std::time(nullptr)) ^ 0xBB40E64Eu);
 
-  existing_ = read_existing_archive(archive_, !new_comment(), sender_);
+  // A spanned archive is always written new.
+  if (!s_.span) existing_ = read_existing_archive(archive_, !new_comment(), sender_);
   entries_ = std::move(existing_.entries);
   existing_.entries.clear();
   if (existing_.comment_read && !existing_.comment.empty()) {
@@ -284,7 +288,9 @@ void CompressionRun::select_files() {
 void CompressionRun::open_archives() {
   bool fresh = entries_.empty() && existing_.preamble_length == 0;
   bool exists = existing_.exists;
-  {
+  // A spanned run proves that it can create its archive with the first
+  // volume; in image mode nothing may touch a file at the archive name.
+  if (!s_.span) {
     platform::File probe;
     if (!exists) {
       // Only a missing archive is created (with its folders) to prove that it
@@ -302,7 +308,7 @@ void CompressionRun::open_archives() {
     platform::get_attributes(archive_, recorded_attributes_);
     was_executable_ = platform::is_executable(archive_);
     had_date_time_ = platform::succeeded(platform::get_dos_date_time(archive_, recorded_date_time_));
-  } else {
+  } else if (!s_.span) {
     platform::delete_file(archive_);
   }
   if (!fresh && !platform::succeeded(old_archive_.open(archive_, platform::OpenMode::read)))
@@ -315,6 +321,12 @@ void CompressionRun::open_archives() {
   if (!platform::succeeded(temp_file_.open(temp_name_, platform::OpenMode::create_read_write)))
     end_run(sender_, error_cannot_create, "");
   output_.attach(&temp_file_);
+  if (s_.span) {
+    volumes_.emplace(SpanSettings{archive_, s_.span_create_images, s_.span_first_volume_size,
+                                  s_.span_other_volume_size, s_.keep_compatible},
+                     sender_, s_.slots, s_.current_disk);
+    volumes_->open_first_volume();
+  }
 
   if (s_.build_sfx) {
     // A new stub replaces any old prefix; without the stub library the
@@ -404,6 +416,7 @@ void CompressionRun::write_entries() {
     entry.file_attributes = item.attributes;
     entry.selected = true;
     if (pipeline.compress_entry(entry) == 0) {
+      if (volumes_) move_entry_to_volumes(entry);
       entries_.push_back(std::move(entry));
       ++processed_;
     }
@@ -411,7 +424,27 @@ void CompressionRun::write_entries() {
   }
 }
 
+void CompressionRun::move_entry_to_volumes(ArchiveEntry &entry) {
+  // A small entry is still whole in the output buffer: it goes to the
+  // volumes from there, and the temporary archive was never written.
+  if (auto bytes = output_.buffered_since_attach(); !bytes.empty()) {
+    volumes_->copy_entry_to_volume(bytes, entry);
+    output_.attach(&temp_file_);
+    return;
+  }
+  if (!output_.flush()) end_run(sender_, error_disk_full, temp_name_);
+  volumes_->copy_entry_to_volume(temp_file_, output_.offset(), entry);
+  // The temporary archive starts empty for the next entry.
+  if (!platform::succeeded(temp_file_.truncate(0)) || !platform::succeeded(temp_file_.seek(0)))
+    end_run(sender_, error_disk_full, temp_name_);
+  output_.attach(&temp_file_);
+}
+
 void CompressionRun::write_central_directory() {
+  if (volumes_) {
+    volumes_->write_central_directory(entries_, archive_comment());
+    return;
+  }
   uint64_t central_offset = output_.offset();
   uint64_t central_size = 0;
   for (const auto &entry : entries_) {
@@ -428,6 +461,14 @@ void CompressionRun::write_central_directory() {
 }
 
 void CompressionRun::finish_archive() {
+  if (volumes_) {
+    // The volumes are the archive; the temporary one is deleted by the common end.
+    output_.attach(nullptr);
+    temp_file_.close();
+    volumes_->finish();
+    succeeded_ = true;
+    return;
+  }
   if (!output_.flush()) end_run(sender_, error_disk_full, temp_name_);
   output_.attach(nullptr);
   if (!platform::succeeded(temp_file_.close())) end_run(sender_, error_bad_archive, "");

@@ -39,6 +39,11 @@ bool write_data_descriptor(const ArchiveEntry &e, ArchiveOutput &output) {
 }
 
 bool write_central_header(const ArchiveEntry &e, ArchiveOutput &output) {
+  auto out = central_header_bytes(e);
+  return output.write(out.data(), out.size());
+}
+
+std::vector<unsigned char> central_header_bytes(const ArchiveEntry &e) {
   std::vector<unsigned char> out;
   out.reserve(central_header_length(e));
   common::RecordWriter w(out);
@@ -61,12 +66,19 @@ bool write_central_header(const ArchiveEntry &e, ArchiveOutput &output) {
       .text(e.internal_name)
       .bytes(e.central_extra.data(), e.central_extra.size())
       .bytes(e.comment.data(), e.comment.size());
-  return output.write(out.data(), out.size());
+  return out;
 }
 
 bool write_end_record(uint16_t this_disk, uint16_t central_start_disk, uint16_t entry_count,
                       uint32_t central_size, uint32_t central_offset,
                       const std::vector<unsigned char> &comment, ArchiveOutput &output) {
+  auto out = end_record_bytes(this_disk, central_start_disk, entry_count, central_size, central_offset, comment);
+  return output.write(out.data(), out.size());
+}
+
+std::vector<unsigned char> end_record_bytes(uint16_t this_disk, uint16_t central_start_disk, uint16_t entry_count,
+                                            uint32_t central_size, uint32_t central_offset,
+                                            const std::vector<unsigned char> &comment) {
   std::vector<unsigned char> out;
   common::RecordWriter w(out);
   w.u32(end_record_signature)
@@ -78,7 +90,7 @@ bool write_end_record(uint16_t this_disk, uint16_t central_start_disk, uint16_t 
       .u32(central_offset)
       .u16(static_cast<uint16_t>(comment.size()))
       .bytes(comment.data(), comment.size());
-  return output.write(out.data(), out.size());
+  return out;
 }
 
 uint64_t central_header_length(const ArchiveEntry &e) {

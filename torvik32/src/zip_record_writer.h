@@ -22,6 +22,12 @@ bool write_end_record(uint16_t this_disk, uint16_t central_start_disk, uint16_t 
                       uint32_t central_size, uint32_t central_offset,
                       const std::vector<unsigned char> &comment, ArchiveOutput &output);
 
+// The records as bytes, for writers that place each record whole (spanned volumes).
+std::vector<unsigned char> central_header_bytes(const ArchiveEntry &entry);
+std::vector<unsigned char> end_record_bytes(uint16_t this_disk, uint16_t central_start_disk, uint16_t entry_count,
+                                            uint32_t central_size, uint32_t central_offset,
+                                            const std::vector<unsigned char> &comment);
+
 // Length of the entry's central header with its name, extra and comment.
 uint64_t central_header_length(const ArchiveEntry &entry);
 

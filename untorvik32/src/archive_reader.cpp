@@ -5,12 +5,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "common/le_record.h"
 #include "decompression_codes.h"
 #include "platform/file_system.h"
+#include "platform/paths.h"
 #include "platform/ui_provider.h"
+#include "platform/volumes.h"
 
 namespace untorvik32 {
 namespace {
@@ -23,6 +27,8 @@ constexpr int64_t spanned_search_window = 70000;
 constexpr std::size_t end_record_size = 22;
 constexpr std::size_t central_record_size = 42;
 constexpr std::size_t local_record_size = 26;
+// The platform reads at most this much of a volume label.
+constexpr std::size_t volume_label_length = 13;
 
 
 // Earliest occurrence of `sig` in `data` by Boyer-Moore-Horspool.
@@ -40,6 +46,19 @@ std::optional<std::size_t> find_forward(const uint8_t *data, std::size_t size, c
     at += shift[data[at + m - 1]];
   }
   return std::nullopt;
+}
+
+// The root of the drive that holds the archive. A path without a drive
+// letter (host form, or relative) is taken to the drive whose folder holds
+// the file, so that a removable drive is recognised however it was named.
+std::string drive_root(const std::string &archive) {
+  std::string path = archive;
+  bool lettered = path.size() >= 2 && path[1] == ':';
+  if (auto host = lettered ? std::nullopt : platform::to_host_path(archive)) {
+    if (auto library = platform::to_library_path(*host)) path = *library;
+  }
+  char letter = path.empty() ? 'C' : static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+  return std::string{letter, ':', '\\'};
 }
 
 }  // namespace
@@ -65,9 +84,55 @@ void ArchiveReader::close_archive() {
   buffer_offset_ = 0;
 }
 
-bool ArchiveReader::ask_for_disk(unsigned) {
-  sender_.error(error_multi_disk, settings_.archive_path);
-  return false;
+void ArchiveReader::ask_for_disk(unsigned number) {
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%03u", number);
+  const std::string root = drive_root(settings_.archive_path);
+  for (;;) {
+    if (settings_.slots && settings_.slots->has_callback()) {
+      sender_.begin(common::DiskChange);
+      sender_.buffer().append("%s|%u|", settings_.archive_path.c_str(), number);
+      sender_.send(common::DiskChange);
+    } else {
+      char text[120];
+      if (number == 0)
+        std::snprintf(text, sizeof text,
+                      "Please insert the LAST disk of this multi-disk archive, then click OK to continue");
+      else
+        std::snprintf(text, sizeof text, "Please insert disk #%u, then click OK to continue", number);
+      if (platform::ui().message_box(settings_.parent_window, text, "Disk change", platform::box_ok_cancel) !=
+          platform::answer_ok)
+        sender_.error(common::error_aborted, "");
+    }
+    if (number == 0) return;
+    // A fixed drive has no labels to tell its volumes apart: the user's OK
+    // is taken as the answer.
+    if (platform::drive_type(root) != platform::DriveType::removable) return;
+    std::string label;
+    platform::get_volume_label(root, label);
+    if (label.substr(0, volume_label_length).find(digits) != std::string::npos) return;
+  }
+}
+
+void ArchiveReader::move_to_volume(uint16_t disk) {
+  close_archive();
+  do {
+    ask_for_disk(disk + 1u);
+  } while (!open_archive());
+  current_volume_ = disk;
+}
+
+bool ArchiveReader::next_volume() {
+  if (!multi_volume_ || from_memory() || current_volume_ >= last_volume_) return false;
+  move_to_volume(static_cast<uint16_t>(current_volume_ + 1));
+  return true;
+}
+
+void ArchiveReader::take_end_record(const EndRecord &e, int64_t position) {
+  end_ = e;
+  multi_volume_ = e.this_disk != 0;
+  current_volume_ = last_volume_ = e.this_disk;
+  offset_correction_ = multi_volume_ ? 0 : position - (static_cast<int64_t>(e.central_offset) + e.central_size);
 }
 
 int64_t ArchiveReader::archive_size() { return from_memory() ? settings_.memory_size : file_size_; }
@@ -99,6 +164,8 @@ bool ArchiveReader::fill_buffer() {
   buffer_pos_ = buffer_end_ = 0;
   if (!file_.is_open()) return false;
   buffer_end_ = file_.read(buffer_.data(), buffer_.size());
+  // The end of a volume of a spanned set: the bytes go on at the start of the next.
+  if (buffer_end_ == 0 && !file_.failed() && next_volume()) buffer_end_ = file_.read(buffer_.data(), buffer_.size());
   return buffer_end_ > 0;
 }
 
@@ -120,7 +187,7 @@ std::size_t ArchiveReader::read_bytes(void *buffer, std::size_t size) {
         std::size_t n = file_.read(out + done, size - done);
         buffer_offset_ += static_cast<int64_t>(n);
         done += n;
-        break;
+        if (done == size) break;
       }
       if (!fill_buffer()) break;
     }
@@ -161,10 +228,11 @@ std::optional<int64_t> ArchiveReader::search_backwards(int64_t window, uint32_t 
 bool ArchiveReader::locate_end_record() {
   bool first_volume_seen = false;
   while (true) {
+    multi_volume_ = false;
     platform::FileStatus status;
     if (!platform::succeeded(platform::file_status(settings_.archive_path, status)) || status.is_directory) {
       if (first_volume_seen) {
-        if (!ask_for_disk(0)) return false;
+        ask_for_disk(0);
         continue;
       }
       sender_.error(error_archive_missing, settings_.archive_path);
@@ -194,26 +262,20 @@ bool ArchiveReader::locate_end_record() {
       e.central_size = r.u32();
       e.central_offset = r.u32();
       e.comment_length = r.u16();
-      end_ = e;
-      multi_volume_ = e.this_disk != 0;
-      offset_correction_ = multi_volume_ ? 0
-                                         : p - (static_cast<int64_t>(e.central_offset) + e.central_size);
+      take_end_record(e, p);
       if (p + static_cast<int64_t>(end_record_size) + e.comment_length == file_size_) return true;
       candidate = std::make_pair(p, e);
       window = file_size_ - p - 1;
     }
     if (first_volume_seen) {
       close_archive();
-      if (!ask_for_disk(0)) return false;
+      ask_for_disk(0);
       continue;
     }
     if (candidate) {
       // Junk after the comment: the last signature found stands.
       const auto &[p, e] = *candidate;
-      end_ = e;
-      multi_volume_ = e.this_disk != 0;
-      offset_correction_ = multi_volume_ ? 0
-                                         : p - (static_cast<int64_t>(e.central_offset) + e.central_size);
+      take_end_record(e, p);
       seek(p + static_cast<int64_t>(end_record_size));
       return true;
     }
@@ -246,10 +308,7 @@ void ArchiveReader::read_comment(uint32_t length) {
 }
 
 CentralDirectory ArchiveReader::move_to_central_directory() {
-  if (end_.central_disk != end_.this_disk) {
-    close_archive();
-    if (!ask_for_disk(end_.central_disk + 1u)) return CentralDirectory::failed;
-  }
+  if (end_.central_disk != end_.this_disk) move_to_volume(end_.central_disk);
   int64_t offset = end_.central_offset;
   if (offset_correction_ > 0 && offset == 0) {
     if (end_.central_size == 0) return CentralDirectory::empty;
@@ -419,9 +478,14 @@ bool ArchiveReader::read_extra(uint32_t length, FieldOwner owner) {
 void ArchiveReader::skip_bytes(uint64_t length) {
   if (length == 0) return;
   int64_t target = position() + static_cast<int64_t>(length);
-  if (target > archive_size()) {
-    sender_.error(error_no_end_record, "");
-    return;
+  while (target > archive_size()) {
+    if (!multi_volume_ || from_memory() || current_volume_ >= last_volume_) {
+      sender_.error(error_no_end_record, "");
+      return;
+    }
+    // The skip goes on at the start of the next volume.
+    target -= archive_size();
+    move_to_volume(static_cast<uint16_t>(current_volume_ + 1));
   }
   seek(target);
 }

@@ -87,7 +87,10 @@ struct ReaderSettings {
   const uint8_t *memory = nullptr;       // memory image used instead of the file, or none
   uint32_t memory_size = 0;
   bool display_comment = false;          // show the comment in a message box
-  void *parent_window = nullptr;         // owner of that box
+  void *parent_window = nullptr;         // owner of that box and of the disk prompt
+  // With a callback installed disks are asked for by DiskChange messages,
+  // otherwise by a message box.
+  const common::CallbackSlots *slots = nullptr;
 };
 
 // Replaces data bytes of an encrypted entry in place; attached by the
@@ -105,7 +108,8 @@ class ArchiveReader final : public InflateInput {
  public:
   ArchiveReader(common::MessageSender &sender, ReaderSettings settings);
 
-  // Opens the archive for binary reading; error 10 and false when it cannot.
+  // Opens the archive for binary reading; error 10 and false when it cannot
+  // (silently false for a volume of a spanned set, which is asked for again).
   bool open_archive();
   void close_archive();
 
@@ -183,11 +187,21 @@ class ArchiveReader final : public InflateInput {
   uint32_t bytes_read() const { return bytes_read_; }
   bool from_memory() const { return settings_.memory != nullptr; }
   bool multi_volume() const { return multi_volume_; }
+  uint16_t current_volume() const { return current_volume_; }
+  uint16_t last_volume() const { return last_volume_; }
+
+  // Closes the archive and asks for volume `disk` (0-based) until the
+  // archive opens again; it becomes the current volume. Error 255 when the
+  // user cancels.
+  void move_to_volume(uint16_t disk);
 
  private:
-  // A volume change; spanned sets are not read yet, so this reports that the
-  // archive is a multi-disk archive and refuses.
-  bool ask_for_disk(unsigned number);
+  // Asks for disk `number` (from 1; 0 for the last disk) until a volume with
+  // its number in the label is in the drive; error 255 when cancelled.
+  void ask_for_disk(unsigned number);
+  // The next volume of a spanned set at its start; false when there is none.
+  bool next_volume();
+  void take_end_record(const EndRecord &e, int64_t position);
   bool fill_buffer();
   void report_short_field(FieldOwner owner);
   int64_t archive_size();
@@ -212,6 +226,7 @@ class ArchiveReader final : public InflateInput {
   std::string comment_;
   int64_t offset_correction_ = 0;
   bool multi_volume_ = false;
+  uint16_t current_volume_ = 0, last_volume_ = 0;
   int64_t remaining_ = 0;
   uint32_t bytes_read_ = 0;
   DataDecryptor *decryptor_ = nullptr;

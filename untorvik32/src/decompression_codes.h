@@ -15,7 +15,6 @@ enum : int16_t {
   error_nothing_done = 11,
   error_write_failed = 50,
   error_short_read = 51,
-  error_multi_disk = 101,  // a spanned set, which this build does not read
 };
 
 enum : int16_t {

@@ -50,6 +50,9 @@ std::vector<bool> find_overlapping_entries(const std::vector<EntrySpan> &spans) 
 }
 
 std::vector<bool> scan_overlapping_entries(ArchiveReader &reader, unsigned total_entries) {
+  // The directory of a spanned set may continue on the next disk; reading
+  // ahead there would ask for disks out of turn, so sets are not checked.
+  if (reader.multi_volume()) return std::vector<bool>(total_entries, false);
   const int64_t start = reader.position();
   std::vector<EntrySpan> spans;
   spans.reserve(total_entries);

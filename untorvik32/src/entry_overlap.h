@@ -27,7 +27,8 @@ std::vector<bool> find_overlapping_entries(const std::vector<EntrySpan> &spans);
 // Reads the spans of every central record from the reader's position (the
 // start of the central directory) without a message, stopping quietly at
 // anything that is not a central record, then returns the reader to where it
-// was. The flags of find_overlapping_entries, in central directory order.
+// was. The flags of find_overlapping_entries, in central directory order;
+// all false for a spanned set, whose directory may lie on several disks.
 std::vector<bool> scan_overlapping_entries(ArchiveReader &reader, unsigned total_entries);
 
 }  // namespace untorvik32

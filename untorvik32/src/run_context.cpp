@@ -50,6 +50,7 @@ ReaderSettings reader_settings(const UntorvikState &state) {
   settings.memory_size = state.memory_source ? state.memory_source_size : 0;
   settings.display_comment = state.display_comment;
   settings.parent_window = state.slots.parent_window;
+  settings.slots = &state.slots;
   return settings;
 }
 

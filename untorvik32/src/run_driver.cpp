@@ -120,14 +120,17 @@ bool reach_local_header(RunContext &run, const SelectedEntry &entry) {
 
 void extract_selected(RunContext &run) {
   ArchiveReader &reader = run.reader;
-  const uint16_t current_volume = reader.end_record().this_disk;
   for (std::size_t i = 0; i < run.table.size(); ++i) {
     const SelectedEntry &entry = run.table[i];
     run.current_index = static_cast<uint16_t>(i);
-    if (entry.disk_number_start != current_volume) {
-      // Entries on other volumes of a spanned set cannot be reached here.
-      run.sender.error(error_multi_disk, run.archive_path);
-      break;
+    // An archive of one volume has no other disk to ask for, whatever its
+    // records say; in a spanned set no entry starts after the last disk.
+    if (reader.multi_volume() && entry.disk_number_start != reader.current_volume()) {
+      if (entry.disk_number_start > reader.last_volume()) {
+        run.sender.warning(warning_local_header, "");
+        continue;
+      }
+      reader.move_to_volume(entry.disk_number_start);
     }
     if (!reach_local_header(run, entry)) continue;
     if (!reader.read_local_record(entry.crc32, entry.compressed_size)) continue;
