@@ -60,6 +60,10 @@ const char *usage_text() {
          "      --store LIST       extensions stored uncompressed, e.g. \"|ZIP|JPG|\"\n"
          "  -D, --empty-dirs       add an entry for every folder scanned\n"
          "      --temp DIR         folder for the temporary archive\n"
+         "  -P, --password PW      encrypt the entries added with PW (traditional ZIP\n"
+         "                         encryption); other users can see command lines, so\n"
+         "                         prefer --password-stdin\n"
+         "      --password-stdin   read the password from the first line of standard input\n"
          "  -q, --quiet            no progress line\n"
          "  -h, --help             this text\n"
          "\n"
@@ -174,6 +178,11 @@ std::optional<CommandLine> parse_command_line(int argc, char **argv, std::string
       c.store = v;
     } else if (name == "--temp") {
       if (!take(c.temp_directory)) return std::nullopt;
+    } else if (name == "-P" || name == "--password") {
+      if (!take(v)) return std::nullopt;
+      c.password = v;
+    } else if (name == "--password-stdin") {
+      c.password_stdin = true;
     } else {
       // "-" alone or "-old" style pieces are recursion markers, not options.
       if (arg == "-") {
@@ -185,6 +194,10 @@ std::optional<CommandLine> parse_command_line(int argc, char **argv, std::string
     }
   }
   if (c.help) return c;
+  if (c.password && c.password_stdin) {
+    error = "give the password either with --password or with --password-stdin";
+    return std::nullopt;
+  }
   if (positional.empty()) {
     error = "no archive named";
     return std::nullopt;

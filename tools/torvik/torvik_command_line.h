@@ -32,6 +32,8 @@ struct CommandLine {
   std::optional<std::string> store;     // --store "|ZIP|JPG|"
   bool empty_directories = false;       // -D
   std::string temp_directory;           // --temp DIR
+  std::optional<std::string> password;  // -P, --password PW
+  bool password_stdin = false;          // --password-stdin
   bool quiet = false;                   // -q
   bool help = false;
 };

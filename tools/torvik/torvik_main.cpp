@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "password_input.h"
 #include "torvik32.h"
 #include "torvik_command_line.h"
 #include "torvik_console.h"
@@ -45,6 +46,14 @@ int main(int argc, char **argv) {
     return 2;
   }
   bool select_options = selecting || c.view;
+
+  std::optional<std::string> password = c.password;
+  if (c.password_stdin) password = password_input::read_password_line("Password: ");
+  if ((c.password || c.password_stdin) && (!password || password->empty())) {
+    // An empty password would write the entries unencrypted.
+    std::fprintf(stderr, "torvik: no password given\n");
+    return 2;
+  }
 
   Torvik_Initialise();
   torvik_cli::install_console({c.quiet, isatty(2) != 0, isatty(0) != 0});
@@ -100,6 +109,7 @@ int main(int argc, char **argv) {
   if (c.store && select_options) Torvik_Store(c.store->c_str());
   if (c.empty_directories) Torvik_IncludeEmptyDirectoryEntries(1);
   if (!c.temp_directory.empty() && select_options) Torvik_SetTempDrive(c.temp_directory.c_str());
+  if (password) Torvik_Encrypt(password->c_str());
 
   int32_t result = Torvik();
   if (c.view) torvik_cli::finish_listing();
