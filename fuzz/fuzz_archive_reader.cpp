@@ -1,6 +1,7 @@
 // The decompression run on arbitrary bytes, both as an archive file (listed,
-// tested, and extracted into a memory target) and as a memory image; the run
-// must end with a result and never read or write out of bounds.
+// tested, and extracted into a memory target) and as a memory image, with and
+// without a password; the run must end with a result and never read or write
+// out of bounds.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -42,15 +43,18 @@ int16_t quiet_callback(int32_t, int32_t kind, const char *, intptr_t) {
 
 // The first byte chooses the job: 0 memory image tested, 1 archive listed,
 // 2 archive tested, 3 archive extracted into memory, 4 memory image extracted
-// into memory; the rest is the archive or image.
+// into memory; when (byte / 5) is odd the password "fuzz" is set, so
+// encrypted entries are checked and decrypted. The rest is the archive or image.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size < 1) return 0;
   const unsigned job = data[0] % 5;
+  const bool password = (data[0] / 5) % 2 == 1;
   const uint8_t *body = data + 1;
   const std::size_t length = size - 1;
   Untorvik_Initialise();
   disk_requests = 0;
   Untorvik_InstallCallbackEx(&quiet_callback, 0);
+  if (password) Untorvik_Decrypt("fuzz");
   std::vector<uint8_t> target(4096);
   if (job == 0 || job == 4) {
     if (length == 0) return 0;

@@ -1,6 +1,6 @@
 // Creating an archive of the corpus tree (tree.tar, unpacked once) at level 2
-// through the C API, against `7zz a -tzip -mx=5` and Python's zipfile at level
-// 6. Each run happens in a child process, so wall time, peak memory (maximum
+// through the C API, plain and encrypted, against `7zz a -tzip -mx=5` and
+// Python's zipfile at level 6. Each run happens in a child process, so wall time, peak memory (maximum
 // resident set of the child) and archive size are measured the same way for
 // all three. Counters: bytes of input, archive size, ratio to the zipfile
 // archive, peak memory in MiB.
@@ -77,7 +77,7 @@ ChildResult run_program(const std::vector<std::string> &args) {
   return wait_child(pid);
 }
 
-ChildResult run_library(const std::string &archive) {
+ChildResult run_library(const std::string &archive, const char *password = nullptr) {
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(corpus().root.c_str()) != 0) _exit(1);
@@ -88,6 +88,7 @@ ChildResult run_library(const std::string &archive) {
     Torvik_SaveStructure(1);
     Torvik_SaveRelativeTo(corpus().root.c_str());
     Torvik_SetCompressionLevel(2);
+    if (password) Torvik_Encrypt(password);
     Torvik();
     _exit(Torvik_GetLastError() == 0 ? 0 : 1);
   }
@@ -130,6 +131,18 @@ void BM_Torvik_Level2(benchmark::State &state) {
   report(state, archive, peak);
 }
 
+void BM_Torvik_Level2_Encrypted(benchmark::State &state) {
+  fs::path archive = corpus().root / "torvik-encrypted.zip";
+  double peak = 0;
+  for (auto _ : state) {
+    fs::remove(archive);
+    ChildResult r = run_library(archive.string(), "bench password");
+    if (!r.ok) state.SkipWithError("the run failed");
+    peak = std::max(peak, r.peak_mib);
+  }
+  report(state, archive, peak);
+}
+
 void BM_SevenZip_Mx5(benchmark::State &state) {
   fs::path archive = corpus().root / "7zz.zip";
   double peak = 0;
@@ -162,6 +175,7 @@ void BM_PythonZipfile_Level6(benchmark::State &state) {
 }
 
 BENCHMARK(BM_Torvik_Level2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_Torvik_Level2_Encrypted)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_SevenZip_Mx5)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_PythonZipfile_Level6)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
 

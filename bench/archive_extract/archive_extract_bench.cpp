@@ -1,8 +1,10 @@
 // Testing and extracting an archive of the corpus tree (tree.tar unpacked
 // once, archived once by `7zz a -tzip -mx=5`) through the C API, against
-// `7zz t` / `7zz x` and Python's zipfile (testzip / extractall). Every run
-// happens in a child process, so wall time is measured the same way for all
-// three; the medians and the ratios to the faster peer are printed at the end.
+// `7zz t` / `7zz x` and Python's zipfile (testzip / extractall); and
+// extracting an encrypted copy (the same, with traditional encryption) against
+// the plain extraction and `7zz x -p`. Every run happens in a child process,
+// so wall time is measured the same way for all; the medians and the ratios
+// are printed at the end.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -26,9 +28,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr const char *bench_password = "bench password";
+
 struct Corpus {
   fs::path root;        // holds tree/, the archive and the output folders
   fs::path archive;
+  fs::path encrypted;   // the same tree with traditional encryption
   uint64_t bytes = 0;   // total size of the files of the tree
 };
 
@@ -63,6 +68,10 @@ const Corpus &corpus() {
       if (e.is_regular_file()) out.bytes += e.file_size();
     out.archive = out.root / "tree.zip";
     if (!run_program(out.root, {"7zz", "a", "-tzip", "-mx=5", out.archive.string(), "tree"})) std::abort();
+    out.encrypted = out.root / "tree-encrypted.zip";
+    if (!run_program(out.root, {"7zz", "a", "-tzip", "-mx=5", "-mem=ZipCrypto", std::string("-p") + bench_password,
+                                out.encrypted.string(), "tree"}))
+      std::abort();
     std::atexit([] {
       std::error_code ignored;
       fs::remove_all(corpus().root, ignored);
@@ -74,11 +83,12 @@ const Corpus &corpus() {
 
 enum class Job { test, extract };
 
-bool run_library(Job job, const fs::path &out) {
+bool run_library(Job job, const fs::path &out, bool encrypted = false) {
   pid_t pid = fork();
   if (pid == 0) {
     Untorvik_Initialise();
-    Untorvik_ArchiveName(corpus().archive.c_str());
+    Untorvik_ArchiveName((encrypted ? corpus().encrypted : corpus().archive).c_str());
+    if (encrypted) Untorvik_Decrypt(bench_password);
     if (job == Job::test) {
       Untorvik_Test(1);
     } else {
@@ -141,6 +151,16 @@ void BM_SevenZip_Extract(benchmark::State &state) {
     return run_program(corpus().root, {"7zz", "x", "-y", "-o" + out.string(), corpus().archive.string()});
   });
 }
+void BM_Untorvik_ExtractEncrypted(benchmark::State &state) {
+  measure(state, "untorvik_extract_encrypted", Job::extract,
+          [](const fs::path &out) { return run_library(Job::extract, out, true); });
+}
+void BM_SevenZip_ExtractEncrypted(benchmark::State &state) {
+  measure(state, "7zz_extract_encrypted", Job::extract, [](const fs::path &out) {
+    return run_program(corpus().root, {"7zz", "x", "-y", std::string("-p") + bench_password, "-o" + out.string(),
+                                       corpus().encrypted.string()});
+  });
+}
 void BM_PythonZipfile_Extract(benchmark::State &state) {
   measure(state, "zipfile_extract", Job::extract, [](const fs::path &out) {
     return run_program(corpus().root,
@@ -155,6 +175,8 @@ TIMED(BM_PythonZipfile_Test);
 TIMED(BM_Untorvik_Extract);
 TIMED(BM_SevenZip_Extract);
 TIMED(BM_PythonZipfile_Extract);
+TIMED(BM_Untorvik_ExtractEncrypted);
+TIMED(BM_SevenZip_ExtractEncrypted);
 
 double median(std::vector<double> v) {
   if (v.empty()) return 0;
@@ -172,6 +194,13 @@ void print_summary() {
     std::printf("%-8s median ms: untorvik %.1f, 7zz %.1f, zipfile %.1f; untorvik / faster peer = %.2f\n", job,
                 ours * 1e3, seven * 1e3, python * 1e3, best < 1e300 && best > 0 ? ours / best : 0.0);
   }
+  double plain = median(t["untorvik_extract"]);
+  double encrypted = median(t["untorvik_extract_encrypted"]);
+  double seven = median(t["7zz_extract_encrypted"]);
+  if (plain > 0 && encrypted > 0 && seven > 0)
+    std::printf("encrypted extract median ms: untorvik %.1f, 7zz %.1f; untorvik encrypted / plain = %.2f, "
+                "untorvik / 7zz = %.2f\n",
+                encrypted * 1e3, seven * 1e3, encrypted / plain, encrypted / seven);
 }
 
 }  // namespace

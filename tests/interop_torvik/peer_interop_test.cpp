@@ -1,6 +1,7 @@
 // Archives written by the compression library, read by the peers, and peer
 // archives updated by the library: contents, names (spaces, UTF-8), empty
-// files, folders, files past 64 KiB and 4 MiB, kept entries and comments.
+// files, folders, files past 64 KiB and 4 MiB, kept entries and comments,
+// and encrypted archives read with the password.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -65,14 +66,16 @@ class PeerTest : public TorvikSandbox {
     return run_command(program + " -x -q -r -d " + quoted(out) + " " + quoted(zip));
   }
 
-  // Writes tree/ into out.zip at `level` with folder entries, names relative to tree/.
-  void write_archive(int level) {
+  // Writes tree/ into out.zip at `level` with folder entries, names relative
+  // to tree/, encrypted when a password is given.
+  void write_archive(int level, const char *password = nullptr) {
     Torvik_ArchiveName(lib(work() / "out.zip").c_str());
     Torvik_Include((lib(work() / "tree") + "\\*.*").c_str());
     Torvik_Recurse(1);
     Torvik_SaveStructure(1);
     Torvik_IncludeEmptyDirectoryEntries(1);
     Torvik_SetCompressionLevel(level);
+    if (password) Torvik_Encrypt(password);
     Torvik();
     ASSERT_EQ(Torvik_GetLastError(), 0);
   }
@@ -188,6 +191,62 @@ TEST_F(PeerTest, SevenZipReadsImageVolumesAsASplitArchive) {
   ASSERT_EQ(run_command("7zz x -o" + quoted(out) + " " + quoted(split / "set.zip")), 0);
   EXPECT_EQ(tree_of(out), tree_of(work() / "tree"));
 }
+
+// The password has a space and a byte above 0x7F (UTF-8, as the peers take
+// it from a command line).
+constexpr const char *peer_password = "s3cret p\xC3\xA4ss";
+
+class EncryptedArchive : public PeerTest, public testing::WithParamInterface<int> {};
+
+TEST_P(EncryptedArchive, PythonZipfileTestsAndExtractsItWithThePassword) {
+  make_tree();
+  write_archive(GetParam(), peer_password);
+  fs::path out = work() / "py";
+  std::string script =
+      "import sys, zipfile, zlib\n"
+      "z = zipfile.ZipFile(sys.argv[1])\n"
+      "assert all(i.flag_bits & 1 for i in z.infolist())\n"
+      "z.setpassword(sys.argv[3].encode())\n"
+      "bad = z.testzip()\n"
+      "assert bad is None, bad\n"
+      "z.extractall(sys.argv[2])\n"
+      "try:\n"
+      "    z.setpassword(b'wrong')\n"
+      "    z.read('sub/over64k.bin')\n"
+      "    sys.exit(3)\n"
+      "except (RuntimeError, zipfile.BadZipFile, zlib.error):\n"
+      "    pass\n";
+  write_host(work() / "check.py", script);
+  ASSERT_EQ(run_command("python3 " + quoted(work() / "check.py") + " " + quoted(archive()) + " " + quoted(out) +
+                        " '" + peer_password + "'"),
+            0);
+  EXPECT_EQ(tree_of(out), tree_of(work() / "tree"));
+}
+
+TEST_P(EncryptedArchive, SevenZipTestsAndExtractsItWithThePassword) {
+  if (!have("7zz")) GTEST_SKIP() << "7zz is not installed";
+  make_tree();
+  write_archive(GetParam(), peer_password);
+  EXPECT_EQ(run_command("7zz t '-p" + std::string(peer_password) + "' " + quoted(archive())), 0);
+  EXPECT_NE(run_command("7zz t -pwrong " + quoted(archive())), 0);
+  fs::path out = work() / "7z";
+  ASSERT_EQ(run_command("7zz x '-p" + std::string(peer_password) + "' -o" + quoted(out) + " " + quoted(archive())), 0);
+  EXPECT_EQ(tree_of(out), tree_of(work() / "tree"));
+}
+
+TEST_P(EncryptedArchive, BsdtarExtractsItWithThePassphrase) {
+  if (!have("bsdtar")) GTEST_SKIP() << "bsdtar is not installed";
+  make_tree();
+  write_archive(GetParam(), peer_password);
+  fs::path out = work() / "bsd";
+  fs::create_directories(out);
+  ASSERT_EQ(run_command("bsdtar -xf " + quoted(archive()) + " --passphrase '" + peer_password + "' -C " +
+                        quoted(out)),
+            0);
+  EXPECT_EQ(tree_of(out), tree_of(work() / "tree"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, EncryptedArchive, testing::Values(0, 1, 2, 3));
 
 struct PeerWriter {
   const char *name;

@@ -1,7 +1,7 @@
-// Interop: archives made by the peer programs from a small source tree are
-// listed, tested and extracted through the C API, and every entry must match
-// what Python's zipfile reports for the same archive (name, size, CRC-32) and
-// the file it was made from.
+// Interop: archives made by the peer programs from a small source tree (some
+// encrypted) are listed, tested and extracted through the C API, and every
+// entry must match what Python's zipfile reports for the same archive (name,
+// size, CRC-32) and the file it was made from.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -113,6 +113,7 @@ struct PeerCase {
   // Shell command making ARCHIVE from SRC; {src}, {archive}, {script} are replaced.
   std::string command;
   std::string comment;  // added with Python afterwards when not empty
+  std::string password;  // the entries are encrypted with it when not empty
 };
 
 void PrintTo(const PeerCase &c, std::ostream *os) { *os << c.label; }
@@ -202,6 +203,10 @@ TEST_P(PeerArchive, IsListedTestedAndExtractedAsThePeerReportsIt) {
   ASSERT_FALSE(peer.empty());
   std::size_t files = std::count_if(peer.begin(), peer.end(), [](const auto &e) { return !e.second.is_dir; });
 
+  auto set_password = [&] {
+    if (!c.password.empty()) Untorvik_Decrypt(c.password.c_str());
+  };
+
   // Listing: every entry with the peer's name, size and CRC.
   Untorvik_ArchiveName(archive.string().c_str());
   Untorvik_View(1);
@@ -231,6 +236,7 @@ TEST_P(PeerArchive, IsListedTestedAndExtractedAsThePeerReportsIt) {
   // Testing: every file entry decodes with its CRC.
   messages_.clear();
   Untorvik_ArchiveName(archive.string().c_str());
+  set_password();
   Untorvik_Test(1);
   EXPECT_EQ(Untorvik(), static_cast<int32_t>(peer.size()));
   EXPECT_EQ(Untorvik_GetLastError(), 0);
@@ -241,6 +247,7 @@ TEST_P(PeerArchive, IsListedTestedAndExtractedAsThePeerReportsIt) {
   fs::path out = dir_ / "out";
   fs::create_directories(out);
   Untorvik_ArchiveName(archive.string().c_str());
+  set_password();
   Untorvik_ExtractTo(out.string().c_str());
   Untorvik_RestoreStructure(1);
   EXPECT_EQ(Untorvik(), static_cast<int32_t>(files));
@@ -264,18 +271,32 @@ TEST_P(PeerArchive, IsListedTestedAndExtractedAsThePeerReportsIt) {
 
 std::vector<PeerCase> peer_cases() {
   std::vector<PeerCase> cases = {
-      {"python_stored", "python3", "python3 {script} stored {src} {archive}", ""},
-      {"python_deflated", "python3", "python3 {script} deflated {src} {archive}", ""},
-      {"python_streamed", "python3", "python3 {script} streamed {src} - | cat > {archive}", ""},
-      {"bsdtar", "bsdtar", "bsdtar -cf {archive} --format zip *", ""},
-      {"jar", "jar", "jar cf {archive} *", ""},
-      {"jar_stored", "jar", "jar cf0 {archive} *", ""},
+      {"python_stored", "python3", "python3 {script} stored {src} {archive}", "", ""},
+      {"python_deflated", "python3", "python3 {script} deflated {src} {archive}", "", ""},
+      {"python_streamed", "python3", "python3 {script} streamed {src} - | cat > {archive}", "", ""},
+      {"bsdtar", "bsdtar", "bsdtar -cf {archive} --format zip *", "", ""},
+      {"jar", "jar", "jar cf {archive} *", "", ""},
+      {"jar_stored", "jar", "jar cf0 {archive} *", "", ""},
+      // Traditional encryption: stored and deflated with the CRC as check,
+      // and written to a pipe (flag bit 3, data descriptors, the time as check).
+      // (7zz takes only ASCII passwords for this method; bsdtar takes UTF-8.)
+      {"7zz_zipcrypto_stored", "7zz", "7zz a -tzip -mx=0 -mem=ZipCrypto '-ppass 1' {archive} *", "", "pass 1"},
+      {"7zz_zipcrypto_deflated", "7zz", "7zz a -tzip -mx=5 -mem=ZipCrypto '-ppass 1' {archive} *", "", "pass 1"},
+      {"7zz_zipcrypto_streamed", "7zz", "7zz a -tzip -mx=5 -mem=ZipCrypto -ppw -so piped.zip * > {archive}", "",
+       "pw"},
+      {"bsdtar_zipcrypt_deflated", "bsdtar",
+       "bsdtar -cf {archive} --format zip --options zip:encryption=zipcrypt --passphrase 'p\xC3\xA4ss' *", "",
+       "p\xC3\xA4ss"},
+      {"bsdtar_zipcrypt_stored", "bsdtar",
+       "bsdtar -cf {archive} --format zip --options zip:encryption=zipcrypt,zip:compression=store "
+       "--passphrase pw *",
+       "", "pw"},
   };
   static const char *labels[] = {"7zz_mx0", "7zz_mx1", "7zz_mx2", "7zz_mx3", "7zz_mx4",
                                  "7zz_mx5", "7zz_mx6", "7zz_mx7", "7zz_mx8", "7zz_mx9"};
   for (int level = 0; level <= 9; ++level) {
     cases.push_back({labels[level], "7zz", "7zz a -tzip -mx=" + std::to_string(level) + " {archive} *",
-                     level % 3 == 0 ? "made by 7-Zip at level " + std::to_string(level) : ""});
+                     level % 3 == 0 ? "made by 7-Zip at level " + std::to_string(level) : "", ""});
   }
   return cases;
 }

@@ -1,10 +1,12 @@
 // The torvik command as a shell user runs it: exit statuses, the listing, a
-// folder argument, comment-only updates and refusals of unclear command lines.
+// folder argument, comment-only updates, passwords and refusals of unclear
+// command lines.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 
+#include "common/traditional_crypt.h"
 #include "torvik_sandbox.h"
 
 namespace {
@@ -18,11 +20,13 @@ struct Outcome {
 
 class CommandTest : public TorvikSandbox {
  protected:
-  // Runs the command in the working folder with the host's drive mapping.
-  Outcome run(const std::string &arguments) {
+  // Runs the command in the working folder with the host's drive mapping;
+  // `input` is its standard input.
+  Outcome run(const std::string &arguments, const std::string &input = "") {
+    write_host(root_ / "stdin.txt", input);
     std::string drives = drives_setting.empty() ? "-u TORVIK_DRIVES" : "TORVIK_DRIVES='" + drives_setting + "'";
     std::string command = "cd '" + work().string() + "' && env " + drives + " '" + TORVIK_BINARY_DIR +
-                          "/bin/torvik' " + arguments + " 2>&1 </dev/null";
+                          "/bin/torvik' " + arguments + " 2>&1 <'" + (root_ / "stdin.txt").string() + "'";
     Outcome o;
     std::FILE *pipe = popen(command.c_str(), "r");
     if (!pipe) return o;
@@ -129,6 +133,38 @@ TEST_F(CommandTest, SpanOnARemovableDriveNamedByItsFolder) {
   o = run("-q --span set.zip a.txt");
   EXPECT_EQ(o.status, 27);
   EXPECT_NE(o.output.find("Non-removable drive specified for disk-spanning"), std::string::npos) << o.output;
+}
+
+TEST_F(CommandTest, PasswordFromStandardInputEncryptsAndIsNeverShown) {
+  const std::string content = std::string(3000, 's') + " secret contents";
+  make_file("a.txt", content);
+  const std::string password = "Sesame \xC3\xB6pen";
+  Outcome o = run("--password-stdin out.zip a.txt", password + "\n");
+  ASSERT_EQ(o.status, 0) << o.output;
+  EXPECT_EQ(o.output.find("Sesame"), std::string::npos) << o.output;
+  std::string bytes = read_host(work() / "out.zip");
+  EXPECT_EQ(le16(bytes, 6) & 1, 1);
+  // The data after the name decrypts with exactly the bytes of the line.
+  std::string data = bytes.substr(30 + 5, le32(bytes, 18));
+  common::TraditionalCrypt crypt;
+  crypt.crypt_init(password);
+  crypt.decrypt_buffer(reinterpret_cast<uint8_t *>(data.data()), data.size());
+  std::string inflated;
+  ASSERT_EQ(le16(bytes, 8), 8);
+  ASSERT_TRUE(inflate_raw(data.substr(12), inflated, content.size()));
+  EXPECT_EQ(inflated, content);
+}
+
+TEST_F(CommandTest, EmptyOrDoublyGivenPasswordIsRefusedBeforeAnythingIsWritten) {
+  make_file("a.txt", "a");
+  EXPECT_EQ(run("--password-stdin out.zip a.txt", "\n").status, 2);
+  EXPECT_EQ(run("--password-stdin out.zip a.txt", "").status, 2);
+  EXPECT_EQ(run("--password '' out.zip a.txt").status, 2);
+  EXPECT_EQ(run("-P x --password-stdin out.zip a.txt", "y\n").status, 2);
+  EXPECT_FALSE(fs::exists(work() / "out.zip"));
+  Outcome o = run("-q -P pw out.zip a.txt");
+  EXPECT_EQ(o.status, 0) << o.output;
+  EXPECT_EQ(le16(read_host(work() / "out.zip"), 6) & 1, 1);
 }
 
 }  // namespace

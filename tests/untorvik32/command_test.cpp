@@ -1,10 +1,11 @@
 // The untorvik command: listing, testing and extracting through the program,
-// its exit statuses and its explained errors.
+// passwords, its exit statuses and its explained errors.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
+#include "common/traditional_crypt.h"
 #include "zip_fixture.h"
 
 namespace untorvik_test {
@@ -13,9 +14,10 @@ namespace {
 class UntorvikCommand : public testing::Test {
  protected:
   // Runs the command with `arguments` in the test's folder; the exit status.
-  int run(const std::string &arguments) {
+  int run(const std::string &arguments, const std::string &input = "") {
+    write_file(dir / "in.txt", input);
     std::string command = "cd '" + dir.path().string() + "' && '" + std::string(TORVIK_BINARY_DIR) +
-                          "/bin/untorvik' " + arguments + " >out.txt 2>err.txt </dev/null";
+                          "/bin/untorvik' " + arguments + " >out.txt 2>err.txt <in.txt";
     int status = std::system(command.c_str());
     return WEXITSTATUS(status);
   }
@@ -70,6 +72,29 @@ TEST_F(UntorvikCommand, HelpAndBadLines) {
   EXPECT_EQ(run("-Z a.zip"), 3);
   EXPECT_EQ(run(""), 3);
   EXPECT_EQ(run("-A 40 a.zip"), 3);
+}
+
+TEST_F(UntorvikCommand, PasswordFromTheCommandLineOrStandardInput) {
+  // A stored entry encrypted here: fixed header bytes, the CRC's high byte as check.
+  const std::string data = "behind a password", password = "Sesame-7";
+  std::string plain = "0123456789X";
+  plain += static_cast<char>(crc_of(data) >> 24);
+  plain += data;
+  common::TraditionalCrypt crypt;
+  crypt.crypt_init(password);
+  crypt.encrypt_buffer(reinterpret_cast<uint8_t *>(plain.data()), plain.size());
+  write_file(dir / "e.zip", build_zip({{.name = "e.txt", .data = data, .flags = 1, .raw_data = plain}}));
+
+  EXPECT_EQ(run("-t e.zip"), 2);  // and error 11: nothing was tested
+  EXPECT_NE(err().find("warning 12: File is encryped (no password given): e.txt"), std::string::npos) << err();
+  EXPECT_EQ(run("-P Sesame-8 -t e.zip"), 2);
+  EXPECT_NE(err().find("warning 14: File is encryped (WRONG PASSWORD!): e.txt"), std::string::npos) << err();
+  EXPECT_EQ(err().find("Sesame"), std::string::npos) << err();
+  EXPECT_EQ(run("--password-stdin -x -d dest e.zip", password + "\n"), 0) << err();
+  EXPECT_EQ(read_file(dir / "dest" / "e.txt"), data);
+  EXPECT_EQ(run("--password Sesame-7 -t e.zip"), 0) << err();
+  EXPECT_EQ((out() + err()).find("Sesame"), std::string::npos);
+  EXPECT_EQ(run("--password-stdin -t e.zip", ""), 3);
 }
 
 }  // namespace

@@ -84,6 +84,10 @@ const char *usage_text() {
          "      --span-images SIZE[,SIZE]  write a new archive as volumes 001/NAME,\n"
          "                         002/NAME, ... of at most SIZE bytes each (the second\n"
          "                         SIZE for the volumes after the first; k and m suffixes)\n"
+         "  -P, --password PW      encrypt the entries added with PW (traditional ZIP\n"
+         "                         encryption); other users can see command lines, so\n"
+         "                         prefer --password-stdin\n"
+         "      --password-stdin   read the password from the first line of standard input\n"
          "  -q, --quiet            no progress line\n"
          "  -h, --help             this text\n"
          "\n"
@@ -216,6 +220,11 @@ std::optional<CommandLine> parse_command_line(int argc, char **argv, std::string
       auto other = comma == std::string::npos ? first : parse_size(v.substr(comma + 1));
       if (!first || !other) return error = "span image sizes must be SIZE or SIZE,SIZE (bytes, k or m)", std::nullopt;
       c.span_images = std::make_pair(*first, *other);
+    } else if (name == "-P" || name == "--password") {
+      if (!take(v)) return std::nullopt;
+      c.password = v;
+    } else if (name == "--password-stdin") {
+      c.password_stdin = true;
     } else {
       // "-" alone or "-old" style pieces are recursion markers, not options.
       if (arg == "-") {
@@ -233,6 +242,10 @@ std::optional<CommandLine> parse_command_line(int argc, char **argv, std::string
   }
   if (c.sfx_arguments && !c.sfx_run) {
     error = "--sfx-arguments needs --sfx-run";
+    return std::nullopt;
+  }
+  if (c.password && c.password_stdin) {
+    error = "give the password either with --password or with --password-stdin";
     return std::nullopt;
   }
   if (positional.empty()) {

@@ -42,6 +42,8 @@ struct CommandLine {
   bool span = false;                    // --span: across removable disks
   // --span-images SIZE[,SIZE]: image folders of these sizes (first, others)
   std::optional<std::pair<uint32_t, uint32_t>> span_images;
+  std::optional<std::string> password;  // -P, --password PW
+  bool password_stdin = false;          // --password-stdin
   bool quiet = false;                   // -q
   bool help = false;
 };

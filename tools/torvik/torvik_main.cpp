@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "password_input.h"
 #include "torvik32.h"
 #include "torvik_command_line.h"
 #include "torvik_console.h"
@@ -46,6 +47,14 @@ int main(int argc, char **argv) {
     return 2;
   }
   bool select_options = selecting || c.view;
+
+  std::optional<std::string> password = c.password;
+  if (c.password_stdin) password = password_input::read_password_line("Password: ");
+  if ((c.password || c.password_stdin) && (!password || password->empty())) {
+    // An empty password would write the entries unencrypted.
+    std::fprintf(stderr, "torvik: no password given\n");
+    return 2;
+  }
 
   Torvik_Initialise();
   torvik_cli::install_console({c.quiet, isatty(2) != 0, isatty(0) != 0});
@@ -115,6 +124,7 @@ int main(int argc, char **argv) {
     Torvik_SpanCreateImages(1);
     Torvik_SpanSizes(c.span_images->first, c.span_images->second);
   }
+  if (password) Torvik_Encrypt(password->c_str());
 
   int32_t result = Torvik();
   if (c.view) torvik_cli::finish_listing();

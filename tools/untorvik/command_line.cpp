@@ -27,6 +27,11 @@ const char *usage_text() {
          "              (0..39, default 32)\n"
          "  -p NAME     send the extracted data to NAME (a printer device or a file)\n"
          "  -c          show the archive comment\n"
+         "  -P PW, --password PW\n"
+         "              decrypt encrypted entries with PW; other users can see command\n"
+         "              lines, so prefer --password-stdin\n"
+         "  --password-stdin\n"
+         "              read the password from the first line of standard input\n"
          "  -q          no progress line and no per-entry lines\n"
          "  --help      this text\n"
          "\n"
@@ -78,6 +83,12 @@ std::optional<CommandLine> parse_command_line(int argc, char **argv, std::string
       line.show_comment = true;
     } else if (arg == "-q") {
       line.quiet = true;
+    } else if (arg == "--password-stdin") {
+      line.password_stdin = true;
+    } else if (arg == "-P" || arg == "--password") {
+      auto v = value("a password");
+      if (!v) return std::nullopt;
+      line.password = *v;
     } else if (arg == "-d" || arg == "-X" || arg == "-i" || arg == "-e" || arg == "-p" || arg == "-A") {
       auto v = value(arg == "-d" ? "a folder" : arg == "-A" ? "a mask" : arg == "-X" ? "a pattern" : "a name");
       if (!v) return std::nullopt;
@@ -99,6 +110,10 @@ std::optional<CommandLine> parse_command_line(int argc, char **argv, std::string
       error = "unknown option " + arg;
       return std::nullopt;
     }
+  }
+  if (line.password && line.password_stdin) {
+    error = "give the password either with --password or with --password-stdin";
+    return std::nullopt;
   }
   if (!line.help && line.archive.empty()) {
     error = "no archive given";

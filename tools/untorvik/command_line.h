@@ -23,6 +23,8 @@ struct CommandLine {
   int overwrite = 10;                      // -o 11, -n 12, else 10 (ask)
   std::optional<int> restore_attributes;   // -A MASK
   bool show_comment = false;               // -c
+  std::optional<std::string> password;     // -P, --password PW
+  bool password_stdin = false;             // --password-stdin
   bool quiet = false;                      // -q
   bool help = false;
 };

@@ -8,6 +8,7 @@
 
 #include "command_line.h"
 #include "console_reporter.h"
+#include "password_input.h"
 #include "untorvik32.h"
 
 namespace {
@@ -20,6 +21,15 @@ std::string joined(const std::vector<std::string> &parts) {
 
 int run(const untorvik_cli::CommandLine &line) {
   using untorvik_cli::Job;
+  std::optional<std::string> password = line.password;
+  if (line.password_stdin) {
+    // Read before anything else: the overwrite prompts take later lines.
+    password = password_input::read_password_line("Password: ");
+    if (!password) {
+      std::fprintf(stderr, "untorvik: no password given\n");
+      return 3;
+    }
+  }
   untorvik_cli::ReporterSettings settings;
   settings.listing = line.job == Job::list;
   settings.testing = line.job == Job::test;
@@ -54,6 +64,8 @@ int run(const untorvik_cli::CommandLine &line) {
   Untorvik_Update(line.update);
   Untorvik_Overwrite(line.overwrite);
   if (line.restore_attributes) Untorvik_RestoreAttributes(*line.restore_attributes);
+  // An empty password is a password too.
+  if (password) Untorvik_Decrypt(password->c_str());
 
   Untorvik();
   reporter.finish();

@@ -38,8 +38,18 @@ typedef int16_t (TORVIK_CALL *TorvikCallback)(int32_t library, int32_t kind, con
 typedef int16_t (TORVIK_CALL *TorvikCallbackEx)(int32_t library, int32_t kind, const char *text,
                                                 intptr_t user_value);
 
-/* Run entry: performs the whole job; the count of entries processed. */
+/* Run entry: performs the whole job; the count of entries processed, or with
+ * memory output (Torvik_ToMemory) the bytes written: a 14-byte header (flags
+ * low byte, method low byte, CRC-32, compressed size, uncompressed size) and
+ * the entry's data. A run with memory output selects one file or the memory
+ * input; more is error 16. When the output buffer is too small the run ends
+ * with error 14 and the result is the capacity given, to be ignored. */
 TORVIK_API int32_t TORVIK_CALL Torvik(void);
+/* Resets the options, compresses `input_size` bytes at `input` (level 2, no
+ * password) into a memory image in `output` and returns Torvik's result; 0
+ * without running when a buffer is null or a size 0. */
+TORVIK_API int32_t TORVIK_CALL Torvik_InMemory(const void *input, uint32_t input_size, void *output,
+                                               uint32_t output_capacity);
 
 TORVIK_API void TORVIK_CALL Torvik_Initialise(void);
 TORVIK_API void TORVIK_CALL Torvik_GetVersion(int16_t *major, int16_t *minor);

@@ -6,6 +6,8 @@
 namespace torvik32 {
 
 void ArchiveOutput::attach(platform::File *file) {
+  memory_ = nullptr;
+  memory_capacity_ = 0;
   file_ = file;
   used_ = 0;
   failed_ = false;
@@ -19,7 +21,17 @@ std::span<const unsigned char> ArchiveOutput::buffered_since_attach() const {
   return {buffer_.data(), used_};
 }
 
+void ArchiveOutput::attach_memory(void *buffer, uint32_t capacity) {
+  file_ = nullptr;
+  memory_ = static_cast<unsigned char *>(buffer);
+  memory_capacity_ = capacity;
+  used_ = 0;
+  offset_ = 0;
+  failed_ = false;
+}
+
 bool ArchiveOutput::flush() {
+  if (memory_) return !failed_;
   if (failed_ || !file_) return !failed_ && file_;
   if (used_ == 0) return true;
   if (!platform::succeeded(file_->write(buffer_.data(), used_))) failed_ = true;
@@ -28,6 +40,15 @@ bool ArchiveOutput::flush() {
 }
 
 bool ArchiveOutput::write(const void *data, std::size_t size) {
+  if (memory_) {
+    if (failed_ || size > memory_capacity_ - offset_) {
+      failed_ = true;
+      return false;
+    }
+    if (size) std::memcpy(memory_ + offset_, data, size);
+    offset_ += size;
+    return true;
+  }
   if (failed_ || !file_) return false;
   auto bytes = static_cast<const unsigned char *>(data);
   offset_ += size;
@@ -56,6 +77,12 @@ bool ArchiveOutput::seek(uint64_t offset) {
 }
 
 ArchiveOutput::Rewrite ArchiveOutput::rewrite(uint64_t offset, const void *data, std::size_t size) {
+  if (memory_) {
+    // Only bytes already written are rewritten; the buffer holds all of them.
+    if (failed_ || offset + size > offset_) return Rewrite::write_failed;
+    std::memcpy(memory_ + offset, data, size);
+    return Rewrite::done;
+  }
   if (!seekable_ || !file_ || failed_) return Rewrite::cannot_seek;
   uint64_t buffered_from = offset_ - used_;
   if (offset >= buffered_from && offset + size <= offset_) {

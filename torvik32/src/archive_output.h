@@ -1,6 +1,7 @@
 // The archive output of a run: a 16 KiB buffer over the temporary archive
-// file, the running byte offset that local header offsets are taken from, and
-// repositioning for rewriting a local header once its values are final.
+// file (or the caller's memory buffer), the running byte offset that local
+// header offsets are taken from, and repositioning for rewriting a local
+// header once its values are final.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +23,11 @@ class ArchiveOutput {
   // Takes the open output file; writes start at its current position.
   void attach(platform::File *file);
   platform::File *file() const { return file_; }
+
+  // Writes go to the caller's buffer of `capacity` bytes instead of a file,
+  // from its start; a write that does not fit fails (and the failure sticks).
+  void attach_memory(void *buffer, uint32_t capacity);
+  bool to_memory() const { return memory_ != nullptr; }
 
   // Appends bytes; false once any write to the file has failed (the error is
   // sticky, so a caller may check once after several writes).
@@ -48,12 +54,15 @@ class ArchiveOutput {
   // buffer, none passed to the file yet; empty otherwise.
   std::span<const unsigned char> buffered_since_attach() const;
 
-  // For outputs that cannot be repositioned (and tests of that case).
+  // For outputs that cannot be repositioned (and tests of that case). The
+  // memory output can always rewrite what it holds.
   void set_seekable(bool seekable) { seekable_ = seekable; }
-  bool seekable() const { return seekable_; }
+  bool seekable() const { return memory_ != nullptr || seekable_; }
 
  private:
   platform::File *file_ = nullptr;
+  unsigned char *memory_ = nullptr;
+  uint32_t memory_capacity_ = 0;
   std::vector<unsigned char> buffer_;
   std::size_t used_ = 0;
   uint64_t offset_ = 0;

@@ -4,7 +4,6 @@
 #include "compression_run.h"
 
 #include <algorithm>
-#include <ctime>
 #include <memory>
 #include <new>
 
@@ -52,7 +51,11 @@ class CompressionRun {
 
   ~CompressionRun() { common_end(); }
 
-  int32_t processed() const { return processed_; }
+  // Entries processed; to memory output, the bytes written (the capacity
+  // given when the run failed).
+  int32_t result() const {
+    return s_.memory_output ? static_cast<int32_t>(s_.memory_output_size) : processed_;
+  }
 
   void prepare_lists();
   void update_archive();
@@ -61,6 +64,7 @@ class CompressionRun {
   bool new_comment() const { return !s_.comment.empty(); }
   void select_entries_for_delete_or_view();
   void select_files();
+  void select_memory_input();
   void open_archives();
   void write_entries();
   void move_entry_to_volumes(ArchiveEntry &entry);
@@ -121,11 +125,6 @@ void CompressionRun::prepare_lists() {
     s_.span_first_volume_size = s_.span_other_volume_size = 0;
   }
 
-  // Memory input and output and passwords attach here once the library has
-  // them; until then such a run is refused rather than silently writing
-  // something else (an unencrypted archive for a password).
-  if (s_.memory_input || s_.memory_output || !s_.password.empty())
-    end_run(sender_, error_illegal_combination, archive_);
   if (s_.build_sfx && !sfx_settings_fit(s_)) end_run(sender_, error_illegal_combination, archive_);
 
   store_list_ = s_.store.value_or(default_store_list);
@@ -162,10 +161,11 @@ std::vector<unsigned char> CompressionRun::archive_comment() const {
 
 void CompressionRun::update_archive() {
   overwrite_ = s_.overwrite;
-  std::srand(static_cast<unsigned>(std::time(nullptr)) ^ 0xBB40E64Eu);
 
-  // A spanned archive is always written new.
-  if (!s_.span) existing_ = read_existing_archive(archive_, !new_comment(), sender_);
+  // A spanned archive is always written new. Memory output holds one entry
+  // and nothing of an archive. A memory input written to an archive file is
+  // added to the archive like a file, so the archive's other entries stay.
+  if (!s_.span && !s_.memory_output) existing_ = read_existing_archive(archive_, !new_comment(), sender_);
   entries_ = std::move(existing_.entries);
   existing_.entries.clear();
   if (existing_.comment_read && !existing_.comment.empty()) {
@@ -196,11 +196,16 @@ void CompressionRun::update_archive() {
       succeeded_ = true;
       return;
     }
+  } else if (s_.memory_input) {
+    select_memory_input();
   } else {
     select_files();
   }
+  // Memory output has room for one entry: a second would be written over the
+  // first one's header and leave mixed data that looks valid.
+  if (s_.memory_output && progress_.files_to_process > 1) end_run(sender_, error_illegal_combination, archive_);
 
-  if (s_.compression_level == 3) store_list_.reset();
+  if (s_.compression_level == 3 || s_.memory_input) store_list_.reset();
   if (s_.delete_entries && (s_.compression_level == 0 || s_.move || !s_.password.empty()))
     end_run(sender_, error_illegal_combination, "");
 
@@ -219,12 +224,43 @@ void CompressionRun::update_archive() {
   for (const auto &item : found_) total += item.duplicate ? 0 : 1;
   if (total > max_entries) end_run(sender_, error_too_many_files, archive_);
 
+  if (s_.memory_output) {
+    output_.attach_memory(s_.memory_output, s_.memory_output_size);
+    write_entries();
+    s_.memory_output_size = static_cast<uint32_t>(output_.offset());
+    succeeded_ = true;
+    return;
+  }
   open_archives();
   write_entries();
   write_central_directory();
   // A memory image has no end record to put the block behind.
   if (s_.build_sfx && !s_.memory_output) WriteSettingsBlock(output_, s_);
   finish_archive();
+}
+
+void CompressionRun::select_memory_input() {
+  // The buffer is one item "-" with date-time 0 and no attributes; an entry
+  // of that name in the archive is replaced by it.
+  for (auto &entry : entries_) {
+    if (entry.internal_name != "-") continue;
+    // Date-time 0 is never newer than the entry.
+    if (s_.freshen || s_.update) return;
+    entry.selected = true;
+    entry.file_size = s_.memory_input_size;
+    entry.file_dos_date_time = 0;
+    entry.file_attributes = 0;
+    ++progress_.files_to_process;
+    progress_.total_bytes += entry.file_size;
+    return;
+  }
+  FoundItem item;
+  item.disk_path.assign(1, '-');
+  item.stored_name.assign(1, '-');
+  item.size = s_.memory_input_size;
+  found_.push_back(item);
+  ++progress_.files_to_process;
+  progress_.total_bytes += item.size;
 }
 
 void CompressionRun::select_entries_for_delete_or_view() {
@@ -381,7 +417,7 @@ void CompressionRun::replace_or_keep(ArchiveEntry &entry, EntryPipeline &pipelin
 void CompressionRun::write_entries() {
   EntryPipeline pipeline(
       PipelineSettings{archive_, s_.compression_level, store_list_, s_.save_attributes, s_.current_disk}, output_,
-      sender_, progress_, encoder_);
+      sender_, progress_, encoder_, EntryDataOptions{s_.password, s_.memory_input, s_.memory_input_size});
   std::vector<ArchiveEntry> written;
   written.reserve(entries_.size() + found_.size());
   for (auto &entry : entries_) {
@@ -535,7 +571,7 @@ void CompressionRun::common_end() {
   if (ended_) return;
   ended_ = true;
   old_archive_.close();
-  if (succeeded_ && progress_.files_to_process > 0 && !entries_.empty() &&
+  if (succeeded_ && !s_.memory_output && progress_.files_to_process > 0 && !entries_.empty() &&
       (s_.set_archive_date == 2 || s_.set_archive_date == 3) && platform::file_exists(archive_)) {
     uint32_t chosen = entries_.front().dos_date_time;
     for (const auto &entry : entries_) {
@@ -593,7 +629,7 @@ int32_t run_torvik(TorvikState &s) {
       } catch (...) {
       }
     }
-    result = run.processed();
+    result = run.result();
   } catch (...) {
     if (s.last_error == 0) s.last_error = error_internal;
   }
@@ -610,4 +646,14 @@ extern "C" TORVIK_API int32_t TORVIK_CALL Torvik(void) {
   } catch (...) {
     return 0;
   }
+}
+
+extern "C" TORVIK_API int32_t TORVIK_CALL Torvik_InMemory(const void *input, uint32_t input_size, void *output,
+                                                         uint32_t output_capacity) {
+  // The reset comes first, so such a run always has the default options:
+  // level 2, no password.
+  Torvik_Initialise();
+  if (!Torvik_FromMemory(input, input_size)) return 0;
+  if (!Torvik_ToMemory(output, output_capacity)) return 0;
+  return Torvik();
 }

@@ -1,7 +1,9 @@
 // compress_entry and copy_entry: one entry at a time, strictly in the order
-// open input, local header, data, close input, final header or descriptor,
-// attribute mask, EntryDone.
+// open input, local header, encryption header, data, close input, final
+// header or descriptor, attribute mask, EntryDone.
 #include "entry_pipeline.h"
+
+#include <cstring>
 
 #include "common/crc32.h"
 #include "common/ratio.h"
@@ -32,12 +34,33 @@ bool store_suffix_match(const std::string &path, const std::string &list) {
 }
 
 EntryPipeline::EntryPipeline(const PipelineSettings &settings, ArchiveOutput &output,
-                             common::MessageSender &sender, RunProgress &progress, DeflateEncoder &encoder)
-    : settings_(settings), output_(output), sender_(sender), progress_(progress), encoder_(encoder),
-      buffer_(block_size + 1) {}
+                             common::MessageSender &sender, RunProgress &progress, DeflateEncoder &encoder,
+                             const EntryDataOptions &data)
+    : settings_(settings), data_(data), output_(output), sender_(sender), progress_(progress), encoder_(encoder),
+      buffer_(block_size + 1), encryption_(data.password) {}
+
+void EntryPipeline::fail_write() {
+  // A memory output that is too small is named "-", as the archive is.
+  end_run(sender_, error_disk_full, output_.to_memory() ? "-" : "");
+}
 
 void EntryPipeline::write_output(const void *data, std::size_t size) {
-  if (!output_.write(data, size)) end_run(sender_, error_disk_full, "");
+  if (!output_.write(data, size)) fail_write();
+}
+
+void EntryPipeline::write_entry_data(const uint8_t *data, std::size_t size) {
+  if (!encryption_.active()) {
+    write_output(data, size);
+    return;
+  }
+  if (cipher_.size() < block_size) cipher_.resize(block_size);
+  while (size > 0) {
+    std::size_t n = std::min(size, block_size);
+    encryption_.encrypt_copy(data, cipher_.data(), n);
+    write_output(cipher_.data(), n);
+    data += n;
+    size -= n;
+  }
 }
 
 int32_t EntryPipeline::read_entry_input(unsigned char *buffer, uint32_t length) {
@@ -52,7 +75,14 @@ int32_t EntryPipeline::read_entry_input(unsigned char *buffer, uint32_t length) 
                           static_cast<long>(progress_.total_bytes), static_cast<long>(progress_.bytes_read));
   sender_.send(common::EntryProgress);
 
-  std::size_t got = input_.read(buffer, length);
+  std::size_t got;
+  if (data_.memory_input) {
+    got = std::min<std::size_t>(length, data_.memory_input_size - memory_position_);
+    if (got) std::memcpy(buffer, static_cast<const unsigned char *>(data_.memory_input) + memory_position_, got);
+    memory_position_ += static_cast<uint32_t>(got);
+  } else {
+    got = input_.read(buffer, length);
+  }
   if (got == 0) {
     if (input_.failed()) {
       read_failed_ = true;
@@ -83,10 +113,12 @@ int16_t EntryPipeline::compress_entry(ArchiveEntry &e) {
                 (settings_.level != 3 && settings_.store_list &&
                  store_suffix_match(e.external_name, *settings_.store_list));
 
+  const bool from_memory = data_.memory_input != nullptr;
+  const bool encrypting = encryption_.active();
   current_ = &e;
   input_.close();
   read_failed_ = false;
-  if (!directory && !platform::succeeded(input_.open(e.external_name, platform::OpenMode::read))) {
+  if (!directory && !from_memory && !platform::succeeded(input_.open(e.external_name, platform::OpenMode::read))) {
     sender_.warning(warning_cannot_open, e.external_name);
     return 2;
   }
@@ -97,16 +129,29 @@ int16_t EntryPipeline::compress_entry(ArchiveEntry &e) {
   e.version_needed = stored ? version_needed_stored : version_needed_deflated;
   e.crc32 = 0;
   e.flags = flag_data_descriptor;
+  if (encrypting) {
+    e.flags |= flag_encrypted;
+    e.crc32 = output_.to_memory() ? memory_check_value : file_check_value(e.dos_date_time);
+  }
   if (needs_utf8_flag(e.internal_name)) e.flags |= flag_utf8_name;
   e.local_flags = e.flags;
   e.uncompressed_size = directory ? 0 : e.file_size;
   e.compressed_size = stored ? e.uncompressed_size : 0;
+  const uint32_t header_size = encrypting ? static_cast<uint32_t>(common::encryption_header_size) : 0;
+  e.compressed_size += header_size;
   e.internal_attributes = 0;
   e.disk_number_start = settings_.current_disk;
   e.local_header_offset = static_cast<uint32_t>(output_.offset());
   uint64_t header_offset = output_.offset();
 
-  if (!write_local_header(e, output_)) end_run(sender_, error_disk_full, "");
+  if (!write_local_header(e, output_)) fail_write();
+  if (encrypting) {
+    std::array<uint8_t, common::encryption_header_size> header;
+    // Without the system's random bytes the header would be guessable; no
+    // weaker source stands in.
+    if (!encryption_.write_encryption_header(e.crc32, header)) end_run(sender_, error_internal, "");
+    write_output(header.data(), header.size());
+  }
 
   crc_ = 0;
   input_count_ = 0;
@@ -115,7 +160,7 @@ int16_t EntryPipeline::compress_entry(ArchiveEntry &e) {
     DeflateEntryFields fields;
     fields.general_purpose_flags = e.flags;
     auto reader = [this](uint8_t *buffer, uint32_t length) { return read_entry_input(buffer, length); };
-    auto writer = [this](const uint8_t *bytes, std::size_t length) { write_output(bytes, length); };
+    auto writer = [this](const uint8_t *bytes, std::size_t length) { write_entry_data(bytes, length); };
     DeflateEntryResult r = encoder_.compress(settings_.level, output_.seekable(), reader, writer, fields);
     e.flags = fields.general_purpose_flags;
     e.method = fields.method;
@@ -126,6 +171,8 @@ int16_t EntryPipeline::compress_entry(ArchiveEntry &e) {
     for (;;) {
       int32_t n = read_entry_input(buffer_.data(), block_size);
       if (n <= 0) break;
+      // The run's own buffer, already counted in the CRC: encrypted in place.
+      encryption_.encrypt_buffer(buffer_.data(), static_cast<std::size_t>(n));
       write_output(buffer_.data(), static_cast<std::size_t>(n));
     }
     result_count = input_count_;
@@ -133,6 +180,7 @@ int16_t EntryPipeline::compress_entry(ArchiveEntry &e) {
   input_.close();
   // A read error, stored or deflated, must not pass as a short but sound entry.
   if (read_failed_) end_run(sender_, error_bad_archive, "");
+  result_count += header_size;
   if (input_count_ > 0xFFFFFFFFull || result_count > 0xFFFFFFFFull || output_.offset() > 0xFFFFFFFFull)
     end_run(sender_, error_too_many_files, e.external_name);
 
@@ -141,21 +189,24 @@ int16_t EntryPipeline::compress_entry(ArchiveEntry &e) {
   e.uncompressed_size = static_cast<uint32_t>(input_count_);
 
   e.version_needed = e.method == method_deflated ? version_needed_deflated : version_needed_stored;
-  uint16_t rewritten_flags = static_cast<uint16_t>(e.flags & ~flag_data_descriptor);
+  // An encrypted entry keeps bit 3 and gets a data descriptor even so: the
+  // bit tells readers that its check byte is the time, not the CRC.
+  uint16_t rewritten_flags = encrypting ? e.flags : static_cast<uint16_t>(e.flags & ~flag_data_descriptor);
   ArchiveEntry final_header = e;
   final_header.local_flags = rewritten_flags;
-  auto bytes = local_header_bytes(final_header);
+  auto bytes = output_.to_memory() ? memory_image_header_bytes(final_header) : local_header_bytes(final_header);
   switch (output_.rewrite(header_offset, bytes.data(), bytes.size())) {
     case ArchiveOutput::Rewrite::done:
       e.flags = rewritten_flags;
       e.local_flags = rewritten_flags;
+      if (encrypting && !write_data_descriptor(e, output_)) fail_write();
       break;
     case ArchiveOutput::Rewrite::cannot_seek:
-      if (!write_data_descriptor(e, output_)) end_run(sender_, error_disk_full, "");
+      if (!write_data_descriptor(e, output_)) fail_write();
       e.flags = e.local_flags;
       break;
     case ArchiveOutput::Rewrite::write_failed:
-      end_run(sender_, error_disk_full, "");
+      fail_write();
     case ArchiveOutput::Rewrite::seek_back_failed:
       end_run(sender_, error_bad_archive, "");
   }

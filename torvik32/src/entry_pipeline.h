@@ -12,6 +12,7 @@
 #include "archive_output.h"
 #include "common/messages.h"
 #include "deflate_encoder.h"
+#include "entry_encryption.h"
 #include "platform/file_stream.h"
 
 namespace torvik32 {
@@ -33,13 +34,24 @@ struct PipelineSettings {
   uint16_t current_disk = 0;
 };
 
+// Where entry data comes from and how it is protected, when not from files
+// and in the clear.
+struct EntryDataOptions {
+  // Password for traditional encryption of every entry written; empty: none.
+  std::string password;
+  // The caller's buffer that entries are read from instead of files (the
+  // found item "-"), or none.
+  const void *memory_input = nullptr;
+  uint32_t memory_input_size = 0;
+};
+
 // True when the text after the last "." of `path` is an item of `list`.
 bool store_suffix_match(const std::string &path, const std::string &list);
 
 class EntryPipeline {
  public:
   EntryPipeline(const PipelineSettings &settings, ArchiveOutput &output, common::MessageSender &sender,
-                RunProgress &progress, DeflateEncoder &encoder);
+                RunProgress &progress, DeflateEncoder &encoder, const EntryDataOptions &data = {});
 
   // Compresses the file at entry.external_name under entry.internal_name; the
   // caller has set the entry's DOS date-time, file size and attributes. Returns
@@ -56,14 +68,22 @@ class EntryPipeline {
   // EntryProgress first and feeds the CRC and the counters.
   int32_t read_entry_input(unsigned char *buffer, uint32_t length);
   void write_output(const void *data, std::size_t size);
+  // Writes entry data, encrypted when a password is in force; the bytes
+  // themselves stay as they are (the Deflate window holds them).
+  void write_entry_data(const uint8_t *data, std::size_t size);
+  [[noreturn]] void fail_write();
   void send_entry_done(const ArchiveEntry &entry);
 
   PipelineSettings settings_;
+  EntryDataOptions data_;
   ArchiveOutput &output_;
   common::MessageSender &sender_;
   RunProgress &progress_;
   DeflateEncoder &encoder_;
   std::vector<unsigned char> buffer_;
+  EntryEncryption encryption_;
+  std::vector<uint8_t> cipher_;
+  uint32_t memory_position_ = 0;
 
   // Per entry.
   platform::File input_;

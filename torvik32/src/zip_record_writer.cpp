@@ -24,12 +24,24 @@ std::vector<unsigned char> local_header_bytes(const ArchiveEntry &e) {
   return out;
 }
 
+std::vector<unsigned char> memory_image_header_bytes(const ArchiveEntry &e) {
+  std::vector<unsigned char> out;
+  out.push_back(static_cast<unsigned char>(flag_data_descriptor | (e.flags & flag_encrypted)));
+  out.push_back(static_cast<unsigned char>(e.method));
+  common::RecordWriter w(out);
+  w.u32(e.crc32)
+      .u32(e.compressed_size)
+      .u32(e.uncompressed_size);
+  return out;
+}
+
 bool write_local_header(const ArchiveEntry &entry, ArchiveOutput &output) {
-  auto bytes = local_header_bytes(entry);
+  auto bytes = output.to_memory() ? memory_image_header_bytes(entry) : local_header_bytes(entry);
   return output.write(bytes.data(), bytes.size());
 }
 
 bool write_data_descriptor(const ArchiveEntry &e, ArchiveOutput &output) {
+  if (output.to_memory()) return true;
   unsigned char d[data_descriptor_size];
   common::store_le32(d, data_descriptor_signature);
   common::store_le32(d + 4, e.crc32);

@@ -14,7 +14,14 @@ namespace torvik32 {
 // The 30-byte local header with the entry's local flags, name and local extra.
 std::vector<unsigned char> local_header_bytes(const ArchiveEntry &entry);
 
-// Each returns false when a write failed (the output's error is sticky).
+// The 14-byte header of the memory image: flags low byte (8, or 9 when
+// encrypted; the level bits are not carried), method low byte, CRC-32,
+// compressed size, uncompressed size.
+std::vector<unsigned char> memory_image_header_bytes(const ArchiveEntry &entry);
+
+// Each returns false when a write failed (the output's error is sticky). To
+// memory output the local header is the memory image header, and a data
+// descriptor is not written.
 bool write_local_header(const ArchiveEntry &entry, ArchiveOutput &output);
 bool write_data_descriptor(const ArchiveEntry &entry, ArchiveOutput &output);
 bool write_central_header(const ArchiveEntry &entry, ArchiveOutput &output);

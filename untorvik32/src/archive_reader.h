@@ -93,8 +93,8 @@ struct ReaderSettings {
   const common::CallbackSlots *slots = nullptr;
 };
 
-// Replaces data bytes of an encrypted entry in place; attached by the
-// decryption once it exists (none: the data is read as stored).
+// Replaces data bytes of an encrypted entry in place; attached while an
+// encrypted entry is read (none: the data is read as stored).
 class DataDecryptor {
  public:
   virtual ~DataDecryptor() = default;

@@ -11,6 +11,7 @@
 #include "archive_reader.h"
 #include "common/messages.h"
 #include "decompression_codes.h"
+#include "entry_decryption.h"
 #include "inflate.h"
 #include "platform/file_stream.h"
 #include "untorvik_state.h"
@@ -106,6 +107,9 @@ struct RunContext {
   std::unordered_set<std::string> folders_made;
   std::unordered_set<std::string> fresh_folders;
   std::unordered_set<std::string> paths_written;
+
+  // The keys of the encrypted entry being read.
+  EntryDecryption decryption;
 
   // Decoding window: the stored method fills its first 32 KiB, Inflate all of it.
   std::vector<uint8_t> window;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "entry_decryption.h"
 #include "extraction_output.h"
 #include "entry_listing.h"
 #include "entry_overlap.h"
@@ -22,9 +23,22 @@ bool method_supported(uint16_t method) { return method == 0 || method == 8; }
 
 constexpr uint8_t version_needed_limit = 21;
 
-// The password check of an encrypted entry. Decryption is not part of this
-// build yet, so no password fits.
+// `check_password`: takes the 12-byte encryption header through the entry's
+// byte reader while decryption is still off (a byte past the entry's data
+// reads as 0xFF; the bytes count against its compressed size), turns
+// decryption on for the rest of the entry and tests the password; warning 14
+// when it does not fit.
 bool check_password(RunContext &run) {
+  ArchiveReader &reader = run.reader;
+  reader.set_decryptor(nullptr);
+  uint8_t header[common::encryption_header_size];
+  for (auto &byte : header) {
+    int c = reader.read_data_byte();
+    byte = c < 0 ? 0xFF : static_cast<uint8_t>(c);
+  }
+  reader.set_decryptor(&run.decryption);
+  if (run.decryption.check_encryption_header(header, *run.state.password, encryption_check_byte(reader.local())))
+    return true;
   run.sender.warning(warning_wrong_password, run.entry_name);
   return false;
 }
@@ -123,6 +137,8 @@ void extract_selected(RunContext &run) {
   for (std::size_t i = 0; i < run.table.size(); ++i) {
     const SelectedEntry &entry = run.table[i];
     run.current_index = static_cast<uint16_t>(i);
+    // Decryption is on only from an entry's password check to its end.
+    reader.set_decryptor(nullptr);
     // An archive of one volume has no other disk to ask for, whatever its
     // records say; in a spanned set no entry starts after the last disk.
     if (reader.multi_volume() && entry.disk_number_start != reader.current_volume()) {
