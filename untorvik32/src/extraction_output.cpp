@@ -10,6 +10,7 @@
 #include "common/crc32.h"
 #include "common/dos_date_time.h"
 #include "common/ratio.h"
+#include "legacy_methods.h"
 #include "platform/attributes.h"
 #include "platform/file_system.h"
 #include "platform/file_times.h"
@@ -327,6 +328,31 @@ void extract_entry(RunContext &run, const SelectedEntry &entry) {
         ++run.processed;
       } else {
         run.sender.warning(warning_bad_deflate, run.entry_name);
+        result = 2;
+      }
+      break;
+    }
+    case 1:
+      if (unshrink_entry(run.reader, sink, run.window) == unshrink_ok) {
+        ++run.processed;
+      } else {
+        // Data no shrinker makes: the decoder stopped before the input's end.
+        run.sender.warning(warning_bad_legacy_data, run.entry_name);
+        result = 2;
+      }
+      break;
+    case 6: {
+      const auto compressed = static_cast<uint32_t>(std::max<int64_t>(run.reader.remaining_input(), 0));
+      uint32_t used = 0;
+      int16_t status = explode_entry(run.reader, sink, run.window, local.flags, local.uncompressed_size,
+                                     compressed, used);
+      if (status == explode_ok) {
+        ++run.processed;
+      } else if (status == explode_used_mismatch && used <= compressed) {
+        run.sender.warning(warning_data_left, run.entry_name);
+      } else {
+        // Codes that need more data than the entry holds are damage too.
+        run.sender.warning(warning_bad_legacy_data, run.entry_name);
         result = 2;
       }
       break;
