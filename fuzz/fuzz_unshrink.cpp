@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+#include <stdexcept>
 #include <vector>
 
 #include "legacy_methods.h"
@@ -35,6 +36,14 @@ class SpanInput : public untorvik32::InflateInput {
   std::vector<std::uint8_t> chunk_;
 };
 
+// Output past this ends the run (as a failing write would): valid data can
+// expand thousands of times, and the decoding beyond shows nothing new.
+constexpr std::uint64_t output_limit = std::uint64_t{1} << 20;
+
+struct OutputLimit : std::runtime_error {
+  OutputLimit() : std::runtime_error("output limit") {}
+};
+
 class CheckingOutput : public untorvik32::InflateOutput {
  public:
   explicit CheckingOutput(bool keep) : keep_(keep) {}
@@ -45,6 +54,7 @@ class CheckingOutput : public untorvik32::InflateOutput {
     size_ += bytes.size();
     if (total != size_) std::abort();
     if (keep_) data.insert(data.end(), bytes.begin(), bytes.end());
+    else if (size_ > output_limit) throw OutputLimit();
   }
   std::vector<std::uint8_t> data;
   std::uint64_t size() const { return size_; }
@@ -72,12 +82,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   if (mode == 2) {
     if (size < 1) return 0;
     legacy_test::ShrinkOptions options;
-    options.clear_every = (data[0] & 0x3F) * 16u;
+    options.clear_every = (data[0] & 0x3F) == 0 ? 0 : 64 + (data[0] & 0x3F) * 16u;
     options.clear_when_full = (data[0] & 0x40) == 0;
     options.clear_with_codes_above = (data[0] & 0x80) != 0;
-    // Repeats of the rest, so the code table fills and clears happen.
+    // Repeats of the rest, so the code table fills and clears happen; enough
+    // for that, and no more, keeps the runs quick.
     std::vector<std::uint8_t> original;
-    for (unsigned r = 0; r < 1 + size % 24 && size > 1; ++r) original.insert(original.end(), data + 1, data + size);
+    for (unsigned r = 0; r < 1 + size % 24 && size > 1 && original.size() < 65536; ++r)
+      original.insert(original.end(), data + 1, data + size);
     const legacy_test::Shrunk shrunk = legacy_test::shrink(original, options);
     SpanInput input(shrunk.data.data(), shrunk.data.size(), span);
     CheckingOutput output(true);
@@ -88,7 +100,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
   SpanInput input(data, size, span);
   CheckingOutput output(false);
-  const std::int16_t result = untorvik32::unshrink_entry(input, output, work);
+  std::int16_t result;
+  try {
+    result = untorvik32::unshrink_entry(input, output, work);
+  } catch (const OutputLimit &) {
+    return 0;
+  }
   if (result != untorvik32::unshrink_ok && result != untorvik32::unshrink_bad_data) std::abort();
   if (!output.finished()) std::abort();
   // Each code takes at least 9 bits and gives at most one stack of bytes.

@@ -3,6 +3,7 @@
 // lowest free code, and is added only once that character is known.
 #include "shrink_encoder.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "legacy_bit_writer.h"
@@ -16,8 +17,10 @@ constexpr int unused = -1;
 
 class Shrinker {
  public:
-  explicit Shrinker(const ShrinkOptions &options) : options_(options), parent_(table_size, unused),
-        character_(table_size, 0), child_(std::size_t{table_size} * 256, 0) {
+  explicit Shrinker(const ShrinkOptions &options)
+      : options_(options), parent_(table_size, unused), character_(table_size, 0), literal_child_(256 * 256, unused),
+        first_child_(table_size, unused),
+        next_sibling_(table_size, unused) {
     for (unsigned code = 0; code < 256; ++code) {
       parent_[code] = 0;
       character_[code] = static_cast<std::uint8_t>(code);
@@ -45,9 +48,9 @@ class Shrinker {
       }
       unsigned found = input[i++];
       while (i < input.size()) {
-        const std::uint16_t longer = child_[std::size_t{found} * 256 + input[i]];
-        if (longer == 0) break;
-        found = longer;
+        const int longer = child(found, input[i]);
+        if (longer == unused) break;
+        found = static_cast<unsigned>(longer);
         ++i;
       }
       while (found >= (1u << size_)) {
@@ -70,35 +73,61 @@ class Shrinker {
  private:
   void code(unsigned value) { out_.bits(value, size_); }
 
+  // The code for `prefix` extended by `character`, or `unused`.
+  int child(unsigned prefix, std::uint8_t character) const {
+    if (prefix < 256) return literal_child_[prefix * 256 + character];
+    for (int k = first_child_[prefix]; k != unused; k = next_sibling_[k])
+      if (character_[k] == character) return k;
+    return unused;
+  }
+
+  void link_child(unsigned code) {
+    const auto parent = static_cast<unsigned>(parent_[code]);
+    if (parent < 256) {
+      literal_child_[parent * 256 + character_[code]] = static_cast<int>(code);
+      return;
+    }
+    next_sibling_[code] = first_child_[parent];
+    first_child_[parent] = static_cast<int>(code);
+  }
+
   void add(unsigned prefix, std::uint8_t character) {
     if (next_ == table_size) return;
     parent_[next_] = static_cast<int>(prefix);
     character_[next_] = character;
-    child_[std::size_t{prefix} * 256 + character] = static_cast<std::uint16_t>(next_);
+    link_child(next_);
+    end_of_used_ = std::max(end_of_used_, next_ + 1);
     do {
       ++next_;
     } while (next_ < table_size && parent_[next_] != unused);
   }
 
-  bool codes_above_next() const {
-    for (unsigned code = next_; code < table_size; ++code)
-      if (parent_[code] != unused) return true;
-    return false;
-  }
+  bool codes_above_next() const { return end_of_used_ > next_; }
 
   // Codes of 257 up to the next free one that no code of that range extends
   // become free again.
   void partial_clear() {
-    std::vector<bool> extended(table_size, false);
+    std::vector<bool> extended(next_, false);
     for (unsigned code = first_string; code < next_; ++code) {
       const int parent = parent_[code];
       if (parent >= static_cast<int>(first_string) && parent < static_cast<int>(next_)) extended[parent] = true;
     }
     for (unsigned code = first_string; code < next_; ++code) {
       if (extended[code]) continue;
-      std::uint16_t &link = child_[static_cast<std::size_t>(parent_[code]) * 256 + character_[code]];
-      if (link == code) link = 0;
+      const auto parent = static_cast<unsigned>(parent_[code]);
+      if (parent < 256 && literal_child_[parent * 256 + character_[code]] == static_cast<int>(code))
+        literal_child_[parent * 256 + character_[code]] = unused;
       parent_[code] = unused;
+    }
+    // The lists of the string codes are made again from the codes left (a
+    // code's prefix may be any code, freed ones included).
+    const unsigned end = end_of_used_;
+    std::fill(first_child_.begin() + first_string, first_child_.end(), unused);
+    end_of_used_ = first_string;
+    for (unsigned code = first_string; code < end; ++code) {
+      if (parent_[code] == unused) continue;
+      if (parent_[code] >= 256) link_child(code);
+      end_of_used_ = code + 1;
     }
     next_ = first_string;
     while (next_ < table_size && parent_[next_] != unused) ++next_;
@@ -107,8 +136,13 @@ class Shrinker {
   ShrinkOptions options_;
   std::vector<int> parent_;
   std::vector<std::uint8_t> character_;
-  std::vector<std::uint16_t> child_;  // (code, next character) -> longer code, 0 for none
+  // The codes that extend each code by one character: a table for the bytes,
+  // which have many, and linked lists for the string codes.
+  std::vector<int> literal_child_;
+  std::vector<int> first_child_;
+  std::vector<int> next_sibling_;
   unsigned next_ = first_string;
+  unsigned end_of_used_ = first_string;  // above the highest string code in use
   unsigned size_ = 9;
   LsbBitWriter out_;
   Shrunk result_;
