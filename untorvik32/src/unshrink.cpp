@@ -1,6 +1,7 @@
 // Unshrinking of shrunk entries (method 1): LZW codes of 9 to 13 bits, the
 // escape code 256 with its code-size increase and partial clear, strings
-// rebuilt on a stack from prefix and suffix tables.
+// rebuilt from prefix and suffix tables straight into the output buffer (or
+// on the 8,192-byte stack when their length is not known beforehand).
 #include <cstring>
 #include <memory>
 #include <new>
@@ -25,7 +26,13 @@ enum : unsigned { escape_size_up = 1, escape_partial_clear = 2 };
 struct UnshrinkTables {
   std::int16_t prefix[code_limit + 1];
   std::uint8_t suffix[code_limit + 1];
+  // Length of each code's string when it was made; a later change of a
+  // prefix code can make it wrong, so it only guides the fast path.
+  std::uint16_t length[code_limit + 1];
   std::uint8_t stack[stack_size];
+  std::uint8_t referenced[code_limit + 1];
+  // One bit per free code, to find the next free code without a scan.
+  std::uint64_t free_bits[code_limit / 64];
 };
 
 class Unshrinker {
@@ -36,9 +43,29 @@ class Unshrinker {
   std::int16_t run();
 
  private:
-  bool read_code(unsigned &code);
+  // False at the end of the input: a code was due and not one more byte came.
+  // A last code short of bits takes zeros for the missing ones.
+  bool read_code(unsigned &code) {
+    if (bits_.count() < code_size_) {
+      const unsigned before = bits_.count();
+      bits_.refill(false);
+      if (bits_.count() == before) return false;
+    }
+    code = bits_.take_short(code_size_);
+    return true;
+  }
   void partial_clear();
+  void mark_used(unsigned code) { t_.free_bits[code / 64] &= ~(std::uint64_t{1} << (code % 64)); }
+  unsigned next_free_above(unsigned code) const;
+  bool decode_in_place(unsigned code, unsigned previous, unsigned length);
+  bool decode_on_stack(unsigned code, unsigned previous);
   void put(const std::uint8_t *bytes, std::size_t count);
+  void hand_out_when_full() {
+    if (filled_ < unshrink_hand_out_size) return;
+    total_ += static_cast<std::uint32_t>(filled_);
+    output_.hand_out(std::span<const std::uint8_t>(buffer_, filled_), total_);
+    filled_ = 0;
+  }
   void finish();
 
   LegacyBitInput bits_;
@@ -49,38 +76,39 @@ class Unshrinker {
   std::uint32_t total_ = 0;
   unsigned code_size_ = first_code_size;
   unsigned next_free_ = first_string_code;
+  std::uint8_t last_ = 0;       // first character of the last string
+  unsigned last_length_ = 0;    // length of the last string
 };
 
-// False at the end of the input: a code was due and not one more byte came.
-// A last code short of bits takes zeros for the missing ones.
-bool Unshrinker::read_code(unsigned &code) {
-  if (bits_.count() < code_size_) {
-    const unsigned before = bits_.count();
-    bits_.refill(false);
-    if (bits_.count() == before) return false;
+unsigned Unshrinker::next_free_above(unsigned code) const {
+  unsigned from = code + 1;
+  while (from < code_limit) {
+    const std::uint64_t word = t_.free_bits[from / 64] >> (from % 64);
+    if (word != 0) return from + static_cast<unsigned>(__builtin_ctzll(word));
+    from = (from / 64 + 1) * 64;
   }
-  code = bits_.take_short(code_size_);
-  return true;
+  return code_limit;
 }
 
 // Frees every string code from 257 below the next free code that no other
 // code of that range uses as its prefix.
 void Unshrinker::partial_clear() {
   std::int16_t *prefix = t_.prefix;
+  std::uint8_t *referenced = t_.referenced;
   const unsigned end = next_free_;
-  for (unsigned code = first_string_code; code < end; ++code)
-    prefix[code] = static_cast<std::int16_t>(static_cast<std::uint16_t>(prefix[code]) | clear_mark);
+  std::memset(referenced, 0, code_limit + 1);
   for (unsigned code = first_string_code; code < end; ++code) {
-    const unsigned used = static_cast<std::uint16_t>(prefix[code]) & ~unsigned{clear_mark};
-    // Only codes of the marked range carry a mark: a prefix above it (which
-    // only damaged data makes) must not turn a free code into a defined one.
-    if (used >= first_string_code && used < end)
-      prefix[used] = static_cast<std::int16_t>(static_cast<std::uint16_t>(prefix[used]) & ~unsigned{clear_mark});
+    const auto used = static_cast<unsigned>(prefix[code]);
+    // Only codes of this range count: a prefix above it (which only damaged
+    // data makes) must not keep a free code from being free. Others mark the
+    // unused slot 0.
+    referenced[(used >= first_string_code && used < end) ? used : 0] = 1;
   }
   for (unsigned code = first_string_code; code < end; ++code)
-    if (static_cast<std::uint16_t>(prefix[code]) & clear_mark) prefix[code] = free_code;
-  next_free_ = first_string_code;
-  while (next_free_ < code_limit && prefix[next_free_] != free_code) ++next_free_;
+    prefix[code] = referenced[code] ? prefix[code] : free_code;
+  for (unsigned code = first_string_code; code < end; ++code)
+    t_.free_bits[code / 64] |= std::uint64_t{referenced[code] == 0} << (code % 64);
+  next_free_ = next_free_above(first_string_code - 1);
 }
 
 void Unshrinker::put(const std::uint8_t *bytes, std::size_t count) {
@@ -91,11 +119,7 @@ void Unshrinker::put(const std::uint8_t *bytes, std::size_t count) {
     filled_ += piece;
     bytes += piece;
     count -= piece;
-    if (filled_ == unshrink_hand_out_size) {
-      total_ += static_cast<std::uint32_t>(filled_);
-      output_.hand_out(std::span<const std::uint8_t>(buffer_, filled_), total_);
-      filled_ = 0;
-    }
+    hand_out_when_full();
   }
 }
 
@@ -106,18 +130,86 @@ void Unshrinker::finish() {
   bits_.give_back_unused();
 }
 
+// The string of `code` written straight into the output buffer, last
+// character first, when it is `length` bytes long and fits. False (nothing
+// kept) when the string turns out to have another length.
+bool Unshrinker::decode_in_place(unsigned code, unsigned previous, unsigned length) {
+  if (length == 0 || length > unshrink_hand_out_size - filled_) return false;
+  const std::int16_t *const prefix = t_.prefix;
+  const std::uint8_t *const suffix = t_.suffix;
+  std::uint8_t *const first = buffer_ + filled_;
+  std::uint8_t *out = first + length;
+  if (prefix[code] == free_code) {
+    *--out = last_;
+    code = previous;
+  }
+  while (code >= first_string_code) {
+    if (out == first) return false;
+    const std::int16_t link = prefix[code];
+    if (link == free_code) {
+      *--out = last_;
+      code = previous;
+    } else {
+      *--out = suffix[code];
+      code = static_cast<std::uint16_t>(link);
+    }
+  }
+  if (out != first + 1) return false;
+  last_ = static_cast<std::uint8_t>(code);
+  *first = last_;
+  filled_ += length;
+  last_length_ = length;
+  hand_out_when_full();
+  return true;
+}
+
+// The general way: the string gathered on the stack, then put out. False
+// when it does not fit the stack (damaged data can chain codes into a loop).
+bool Unshrinker::decode_on_stack(unsigned code, unsigned previous) {
+  const std::int16_t *const prefix = t_.prefix;
+  const std::uint8_t *const suffix = t_.suffix;
+  std::uint8_t *const stack_end = t_.stack + stack_size;
+  std::uint8_t *top = stack_end;
+  if (prefix[code] == free_code) {
+    *--top = last_;
+    code = previous;
+  }
+  while (code >= first_string_code) {
+    if (top == t_.stack) return false;
+    const std::int16_t link = prefix[code];
+    if (link == free_code) {
+      *--top = last_;
+      code = previous;
+    } else {
+      *--top = suffix[code];
+      code = static_cast<std::uint16_t>(link);
+    }
+  }
+  if (top == t_.stack) return false;
+  last_ = static_cast<std::uint8_t>(code);
+  *--top = last_;
+  last_length_ = static_cast<unsigned>(stack_end - top);
+  put(top, last_length_);
+  return true;
+}
+
 std::int16_t Unshrinker::run() {
   std::int16_t *const prefix = t_.prefix;
   std::uint8_t *const suffix = t_.suffix;
-  std::uint8_t *const stack_end = t_.stack + stack_size;
+  std::uint16_t *const length = t_.length;
   for (unsigned code = 0; code < escape_code; ++code) {
     prefix[code] = 0;
     suffix[code] = static_cast<std::uint8_t>(code);
+    length[code] = 1;
   }
   for (unsigned code = escape_code; code <= code_limit; ++code) {
     prefix[code] = free_code;
     suffix[code] = 0;
+    length[code] = 0;
   }
+  for (unsigned word = 0; word < code_limit / 64; ++word) t_.free_bits[word] = ~std::uint64_t{0};
+  t_.free_bits[escape_code / 64] &= ~std::uint64_t{0} << (first_string_code % 64);
+  for (unsigned word = 0; word < escape_code / 64; ++word) t_.free_bits[word] = 0;
 
   unsigned code;
   if (!read_code(code)) {
@@ -125,8 +217,9 @@ std::int16_t Unshrinker::run() {
     return unshrink_ok;
   }
   unsigned previous = code;
-  auto last = static_cast<std::uint8_t>(code);
-  put(&last, 1);
+  last_ = static_cast<std::uint8_t>(code);
+  last_length_ = 1;
+  put(&last_, 1);
 
   std::int16_t result = unshrink_ok;
   while (read_code(code)) {
@@ -152,43 +245,28 @@ std::int16_t Unshrinker::run() {
 
     // The string comes out last character first. A code not yet defined
     // stands for the previous string plus that string's first character.
-    const unsigned incoming = code;
-    std::uint8_t *top = stack_end;
-    bool overflow = false;
-    if (prefix[code] == free_code) {
-      *--top = last;
-      code = previous;
-    }
-    while (code >= first_string_code) {
-      // Damaged data can chain codes into a loop: the stack bounds the walk.
-      if (top == t_.stack) {
-        overflow = true;
+    const unsigned previous_length = last_length_;
+    if (code < escape_code) {
+      last_ = static_cast<std::uint8_t>(code);
+      last_length_ = 1;
+      buffer_[filled_++] = last_;
+      hand_out_when_full();
+    } else {
+      const unsigned expected = prefix[code] == free_code ? last_length_ + 1 : length[code];
+      if (!decode_in_place(code, previous, expected) && !decode_on_stack(code, previous)) {
+        result = unshrink_bad_data;
         break;
       }
-      if (prefix[code] == free_code) {
-        *--top = last;
-        code = previous;
-      } else {
-        *--top = suffix[code];
-        code = static_cast<std::uint16_t>(prefix[code]);
-      }
     }
-    if (overflow || top == t_.stack) {
-      result = unshrink_bad_data;
-      break;
-    }
-    last = static_cast<std::uint8_t>(code);
-    *--top = last;
-    put(top, static_cast<std::size_t>(stack_end - top));
 
     if (next_free_ < code_limit) {
       prefix[next_free_] = static_cast<std::int16_t>(previous);
-      suffix[next_free_] = last;
-      do {
-        ++next_free_;
-      } while (next_free_ < code_limit && prefix[next_free_] != free_code);
+      suffix[next_free_] = last_;
+      length[next_free_] = static_cast<std::uint16_t>(previous_length + 1);
+      mark_used(next_free_);
+      next_free_ = next_free_above(next_free_);
     }
-    previous = incoming;
+    previous = code;
   }
   finish();
   return result;
