@@ -19,7 +19,6 @@ constexpr unsigned first_code_size = 9;
 constexpr unsigned last_code_size = 13;
 constexpr unsigned stack_size = 8192;
 constexpr std::int16_t free_code = -1;
-constexpr std::uint16_t clear_mark = 0x8000;
 
 enum : unsigned { escape_size_up = 1, escape_partial_clear = 2 };
 
