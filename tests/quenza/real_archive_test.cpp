@@ -6,7 +6,10 @@
 
 #include <algorithm>
 
+#include "implode_encoder.h"
+#include "legacy_archive.h"
 #include "quenza_test_support.h"
+#include "shrink_encoder.h"
 
 namespace quenza {
 namespace {
@@ -217,6 +220,44 @@ TEST_F(RealArchiveTest, RefreshOfANonArchiveShowsTheError) {
   EXPECT_EQ(toolkit.boxes[0].box.text.rfind("Error in processing ", 0), 0u);
   EXPECT_EQ(toolkit.grid().rows(), 2);
   EXPECT_EQ(toolkit.status_text(), "Ready");
+}
+
+// Archives of the early 1990s: shrunk and imploded entries (made by the test
+// encoders) are listed with their method names and extracted.
+TEST_F(RealArchiveTest, ListsAndExtractsShrunkAndImplodedEntries) {
+  const std::string text_a = std::string(2000, 'q') + "shrunk in 1991";
+  const std::string text_b = "imploded imploded imploded imploded in 1993";
+  const std::vector<std::uint8_t> a(text_a.begin(), text_a.end()), b(text_b.begin(), text_b.end());
+  const legacy_test::ImplodeOptions options{true, true};
+  write_file(archive, legacy_test::legacy_archive(
+                          {{"old/shrunk.txt", a, legacy_test::shrink(a).data, 1, 0},
+                           {"old/imploded.txt", b, legacy_test::implode(b, options), 6,
+                            legacy_test::implode_flags(options)}}));
+  FileDialogResult result;
+  result.files = {archive};
+  result.title = "real.zip";
+  toolkit.dialog_answers.push_back(result);
+  toolkit.click_menu("mnuFileOpen");
+  ASSERT_TRUE(toolkit.boxes.empty()) << box_texts();
+  const int shrunk = row_of("shrunk.txt"), imploded = row_of("imploded.txt");
+  ASSERT_GE(shrunk, 2);
+  ASSERT_GE(imploded, 2);
+  EXPECT_EQ(toolkit.grid().text(shrunk, 7), "Shrunk");
+  EXPECT_EQ(toolkit.grid().text(imploded, 7), "Implode");
+  EXPECT_EQ(toolkit.grid().text(shrunk, 5), std::to_string(a.size()));
+
+  std::string destination = temp.file("out");
+  std::filesystem::create_directories(destination);
+  toolkit.click_menu("dirstruct");
+  toolkit.grid().select_rows(2, 3);
+  toolkit.extractor_script = [&](ExtractorForm &form) {
+    form.folder_change(destination);
+    form.ok();
+  };
+  toolkit.click_menu("zip_extract");
+  EXPECT_TRUE(toolkit.boxes.empty()) << box_texts();
+  EXPECT_EQ(read_file(destination + "/shrunk.txt"), text_a);
+  EXPECT_EQ(read_file(destination + "/imploded.txt"), text_b);
 }
 
 TEST_F(RealArchiveTest, CommandLineStartListsTheArchive) {

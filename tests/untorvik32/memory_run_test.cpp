@@ -83,7 +83,7 @@ TEST_P(RejectedImage, EndsTheJobWithItsWarning) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, RejectedImage,
-                         testing::Values(ImageCase{"unknown_method", 8, 9, 11}, ImageCase{"imploded", 8, 6, 11},
+                         testing::Values(ImageCase{"unknown_method", 8, 9, 11}, ImageCase{"reduced", 8, 2, 11},
                                          ImageCase{"encrypted_without_password", 9, 0, 12}),
                          [](const auto &info) { return std::string(info.param.label); });
 

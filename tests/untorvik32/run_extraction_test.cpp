@@ -141,7 +141,7 @@ TEST_F(ExtractionRun, TestRunThatHitAnErrorEndsWithWarning26) {
 TEST_F(ExtractionRun, LaterVersionAndUnknownMethodAreLeftOut) {
   std::string archive = put_archive(build_zip({{.name = "v21", .data = "1", .version_needed = 21},
                                                {.name = "m9", .data = "2", .method = 9, .raw_data = "2"},
-                                               {.name = "shrunk", .data = "3", .method = 1, .raw_data = "3"},
+                                               {.name = "reduced", .data = "3", .method = 5, .raw_data = "3"},
                                                {.name = "ok", .data = "4"}}));
   EXPECT_EQ(extract(archive), 1);
   EXPECT_EQ(recorder.codes(common::WarningReport), (std::vector<int>{24, 11, 11}));

@@ -18,6 +18,8 @@ enum : int16_t {
 };
 
 enum : int16_t {
+  warning_bad_legacy_data = 1,  // an imploded or shrunk entry cannot be decoded
+  warning_data_left = 2,        // an imploded entry did not use up its compressed data
   warning_cannot_create = 9,
   warning_invalid_name = 10,
   warning_unknown_method = 11,

@@ -10,6 +10,7 @@
 #include "common/crc32.h"
 #include "common/dos_date_time.h"
 #include "common/ratio.h"
+#include "legacy_methods.h"
 #include "platform/attributes.h"
 #include "platform/file_system.h"
 #include "platform/file_times.h"
@@ -360,6 +361,9 @@ void extract_entry(RunContext &run, const SelectedEntry &entry) {
   }
   report_progress(run, 0);
   int16_t result = 0;
+  // An imploded entry that used less input than its size is finished and
+  // checked but not counted as processed.
+  bool counted = true;
   try {
     switch (local.method) {
       case 0:
@@ -371,6 +375,28 @@ void extract_entry(RunContext &run, const SelectedEntry &entry) {
           result = 2;
         }
         break;
+      case 1:
+        if (unshrink_entry(run.reader, sink, run.window) != unshrink_ok) {
+          // Data no shrinker makes: the decoder stopped before the input's end.
+          run.sender.warning(warning_bad_legacy_data, run.entry_name);
+          result = 2;
+        }
+        break;
+      case 6: {
+        const auto compressed = static_cast<uint32_t>(std::max<int64_t>(run.reader.remaining_input(), 0));
+        uint32_t used = 0;
+        int16_t status =
+            explode_entry(run.reader, sink, run.window, local.flags, declared_size, compressed, used);
+        if (status == explode_used_mismatch && used <= compressed) {
+          run.sender.warning(warning_data_left, run.entry_name);
+          counted = false;
+        } else if (status != explode_ok) {
+          // Codes that need more data than the entry holds are damage too.
+          run.sender.warning(warning_bad_legacy_data, run.entry_name);
+          result = 2;
+        }
+        break;
+      }
       default:
         // The first pass leaves every other method out; nothing to decode.
         result = 2;
@@ -384,7 +410,7 @@ void extract_entry(RunContext &run, const SelectedEntry &entry) {
     run.sender.warning(warning_invalid_entry, run.entry_name);
     result = 2;
   }
-  if (result == 0) ++run.processed;
+  if (result == 0 && counted) ++run.processed;
   const bool crc_matches = sink.crc() == local.crc32;
   if (run.output.is_open()) {
     if (run.to_printer()) {

@@ -17,9 +17,8 @@
 namespace untorvik32 {
 namespace {
 
-// Methods this build decodes; shrunk (1) and imploded (6) follow with the
-// legacy decoders and are refused like unknown methods until then.
-bool method_supported(uint16_t method) { return method == 0 || method == 8; }
+// Methods this build decodes: stored, shrunk, imploded and deflated.
+bool method_supported(uint16_t method) { return method == 0 || method == 1 || method == 6 || method == 8; }
 
 constexpr uint8_t version_needed_limit = 21;
 

@@ -1,0 +1,116 @@
+// Fuzz target for explode_entry: arbitrary bytes as an imploded entry's data
+// with flags and a claimed size from the first bytes, or data imploded by the
+// test imploder that must come back exactly. Checks the hand-out sizes and
+// totals, that nothing beyond the claimed size comes out, and the results.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "implode_encoder.h"
+#include "legacy_methods.h"
+
+namespace {
+
+class SpanInput : public untorvik32::InflateInput {
+ public:
+  SpanInput(const std::uint8_t *data, std::size_t size, std::size_t span) : data_(data), size_(size), span_(span) {}
+  std::span<const std::uint8_t> refill() override {
+    const std::size_t take = std::min(span_, size_ - position_);
+    chunk_.assign(data_ + position_, data_ + position_ + take);
+    position_ += take;
+    return {chunk_.data(), chunk_.size()};
+  }
+  void give_back(std::size_t count) override {
+    if (count > position_) std::abort();
+    position_ -= count;
+  }
+  std::size_t consumed() const { return position_; }
+
+ private:
+  const std::uint8_t *data_;
+  std::size_t size_;
+  std::size_t span_;
+  std::size_t position_ = 0;
+  std::vector<std::uint8_t> chunk_;
+};
+
+class CheckingOutput : public untorvik32::InflateOutput {
+ public:
+  explicit CheckingOutput(bool keep) : keep_(keep) {}
+  void hand_out(std::span<const std::uint8_t> bytes, std::uint32_t total) override {
+    if (short_seen_ || bytes.size() > 32768) std::abort();
+    if (bytes.size() < 32768) short_seen_ = true;
+    size_ += bytes.size();
+    if (total != size_) std::abort();
+    if (keep_) data.insert(data.end(), bytes.begin(), bytes.end());
+  }
+  std::vector<std::uint8_t> data;
+  std::uint64_t size() const { return size_; }
+
+ private:
+  bool keep_;
+  bool short_seen_ = false;
+  std::uint64_t size_ = 0;
+};
+
+}  // namespace
+
+// First byte: bits 0..4 the span size (31: 64 KiB), bits 5..6 the mode, bit 7
+// unused. Mode 2: the next byte gives the options, the rest is imploded and
+// must come back. Otherwise: a flags byte, 4 bytes of claimed size (little
+// endian), then the imploded data.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+  if (size < 2) return 0;
+  const std::size_t span = (data[0] & 0x1F) == 0x1F ? 65536 : 1 + (data[0] & 0x1F);
+  const unsigned mode = (data[0] >> 5) & 3;
+  static std::vector<std::uint8_t> work(32768);
+
+  if (mode == 2) {
+    const legacy_test::ImplodeOptions options{(data[1] & 1) != 0, (data[1] & 2) != 0};
+    std::vector<std::uint8_t> original;
+    for (unsigned r = 0; r < 1u + data[1] / 4u % 32u; ++r) original.insert(original.end(), data + 2, data + size);
+    const std::vector<std::uint8_t> stream = legacy_test::implode(original, options);
+    SpanInput input(stream.data(), stream.size(), span);
+    CheckingOutput output(true);
+    std::uint32_t used = 0;
+    const std::int16_t result =
+        untorvik32::explode_entry(input, output, work, legacy_test::implode_flags(options),
+                                  static_cast<std::uint32_t>(original.size()),
+                                  static_cast<std::uint32_t>(stream.size()), used);
+    if (result != untorvik32::explode_ok || output.data != original || input.consumed() != stream.size())
+      std::abort();
+    return 0;
+  }
+
+  if (size < 6) return 0;
+  const std::uint16_t flags = data[1];
+  std::uint32_t claimed;
+  std::memcpy(&claimed, data + 2, 4);
+  data += 6;
+  size -= 6;
+  SpanInput input(data, size, span);
+  CheckingOutput output(false);
+  std::uint32_t used = 0;
+  const std::int16_t result =
+      untorvik32::explode_entry(input, output, work, flags, claimed, static_cast<std::uint32_t>(size), used);
+  switch (result) {
+    case untorvik32::explode_ok:
+      if (output.size() != claimed || input.consumed() != size) std::abort();
+      break;
+    case untorvik32::explode_used_mismatch:
+      if (used == size || input.consumed() != std::min<std::size_t>(used, size)) std::abort();
+      break;
+    case untorvik32::explode_bad_code:
+    case untorvik32::explode_over_subscribed:
+    case untorvik32::explode_bad_lengths:
+      break;
+    default:
+      std::abort();
+  }
+  if (output.size() > claimed) std::abort();
+  // A literal takes at least 2 bits, a match of at most 321 bytes at least 9.
+  if (output.size() > (size * 8 + 64) * 321 / 9) std::abort();
+  return 0;
+}
