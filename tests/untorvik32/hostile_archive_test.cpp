@@ -190,7 +190,9 @@ TEST_P(HostileArchive, EndsClearlyWithinBoundedTimeAndMemory) {
       EXPECT_EQ(o.warning, c.list_warning);
     } else {
       EXPECT_EQ(o.error, c.test_error);
-      if (mode == Mode::test) EXPECT_EQ(o.warning, c.test_warning);
+      if (mode == Mode::test) {
+        EXPECT_EQ(o.warning, c.test_warning);
+      }
     }
   }
   // Nothing written larger than the archive's claims allow.
