@@ -184,7 +184,9 @@ TEST_P(HostileArchive, EndsClearlyWithinBoundedTimeAndMemory) {
     Outcome o = run_in_child(archive, dir / "out", mode, watchdog);
     ASSERT_TRUE(o.finished) << "crashed or hung";
     EXPECT_LE(o.seconds, allowed);
-    if (!sanitized) EXPECT_LE(o.peak_kib, 64 * 1024);
+    if (!sanitized) {
+      EXPECT_LE(o.peak_kib, 64 * 1024);
+    }
     if (mode == Mode::list) {
       EXPECT_EQ(o.error, c.list_error);
       EXPECT_EQ(o.warning, c.list_warning);
@@ -196,8 +198,11 @@ TEST_P(HostileArchive, EndsClearlyWithinBoundedTimeAndMemory) {
     }
   }
   // Nothing written larger than the archive's claims allow.
-  for (auto &e : fs::recursive_directory_iterator(dir / "out"))
-    if (e.is_regular_file()) EXPECT_LE(e.file_size(), 4000u) << e.path();
+  for (auto &e : fs::recursive_directory_iterator(dir / "out")) {
+    if (e.is_regular_file()) {
+      EXPECT_LE(e.file_size(), 4000u) << e.path();
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileArchive, testing::ValuesIn(hostile_cases),

@@ -176,7 +176,9 @@ TEST_F(NothingLost, AMemoryTargetReceivesNoMoreThanTheDeclaredSize) {
   Untorvik_ToMemory(target.data(), static_cast<uint32_t>(target.size()));
   EXPECT_EQ(Untorvik(), 40);
   EXPECT_EQ(Untorvik_GetLastWarning(), 19);
-  EXPECT_EQ(target.substr(0, 40), std::string(40, 'z').replace(0, 1, "y"));
+  std::string expected(40, 'z');
+  expected[0] = 'y';
+  EXPECT_EQ(target.substr(0, 40), expected);
 }
 
 TEST_F(NothingLost, EntriesPointingAtTheSameDataAreRefusedEverywhere) {
