@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "torvik32.h"
-#include "torvik_message_texts.h"
+#include "message_table/message_table.h"
 
 namespace torvik_cli {
 namespace {
@@ -134,7 +134,7 @@ int16_t on_message(int32_t, int32_t kind, const char *text) {
       bool warning = kind == 23;
       std::string detail = field(f, 1);
       std::fprintf(stderr, "torvik: %s %d: %s%s%s\n", warning ? "warning" : "error", code,
-                   explain_code(code, warning).c_str(), detail.empty() ? "" : ": ", detail.c_str());
+                   message_table::explain_code(0, warning, code).c_str(), detail.empty() ? "" : ": ", detail.c_str());
       return 0;
     }
     case 24:

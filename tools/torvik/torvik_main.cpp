@@ -7,10 +7,10 @@
 #include <string>
 
 #include "password_input.h"
+#include "platform/paths.h"
 #include "torvik32.h"
 #include "torvik_command_line.h"
 #include "torvik_console.h"
-#include "torvik_drive_letters.h"
 
 namespace {
 
@@ -21,6 +21,13 @@ std::string joined(const std::vector<std::string> &pieces) {
     out += p;
   }
   return out;
+}
+
+// The compression library spans only archives named by drive letter: a host
+// path is given the letter of the drive (TORVIK_DRIVES) whose folder holds it.
+std::string drive_letter_path(const std::string &name) {
+  if (name.size() >= 2 && name[1] == ':') return name;
+  return platform::to_library_path(name).value_or(name);
 }
 
 }  // namespace
@@ -60,7 +67,7 @@ int main(int argc, char **argv) {
   torvik_cli::install_console({c.quiet, isatty(2) != 0, isatty(0) != 0});
   // Spanned archives are named by drive letter; a host path gets its drive's.
   const bool spanning = c.span || c.span_images;
-  Torvik_ArchiveName((spanning ? torvik_cli::drive_letter_path(c.archive) : c.archive).c_str());
+  Torvik_ArchiveName((spanning ? drive_letter_path(c.archive) : c.archive).c_str());
   if (!c.patterns.empty()) Torvik_Include(joined(c.patterns).c_str());
   if (!c.exclusions.empty()) Torvik_Exclude(joined(c.exclusions).c_str());
   if (!c.include_list.empty() && !Torvik_IncludeListFile(c.include_list.c_str())) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "message_texts.h"
+#include "message_table/message_table.h"
 
 namespace untorvik_cli {
 namespace {
@@ -132,7 +132,7 @@ int16_t ConsoleReporter::handle(int kind, const std::string &text) {
       bool warning = kind == 23;
       std::string detail = f.size() >= 2 && !f[1].empty() ? f[1] : (f.empty() ? "" : f[0]);
       std::fprintf(stderr, "untorvik: %s %d: %s%s%s\n", warning ? "warning" : "error", code,
-                   explain_code(code, warning).c_str(), detail.empty() ? "" : ": ",
+                   message_table::explain_code(1, warning, code).c_str(), detail.empty() ? "" : ": ",
                    shown_path(detail).c_str());
       break;
     }
