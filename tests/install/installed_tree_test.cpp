@@ -95,7 +95,7 @@ class InstalledTree : public testing::Test {
 fs::path *InstalledTree::root_ = nullptr;
 std::string *InstalledTree::install_failure_ = nullptr;
 
-TEST_F(InstalledTree, HoldsTheLibrariesWithTheirLinksHeadersAndPackageFiles) {
+TEST_F(InstalledTree, HoldsTheLibrariesWithTheirLinksHeadersPackageFilesAndManualPages) {
   for (const char *name : {"libtorvik32.so", "libtorvik32.so.0", "libtorvik32.so.0.71", "libuntorvik32.so",
                            "libuntorvik32.so.0", "libuntorvik32.so.0.71", "libtorsfx32.so",
                            "pkgconfig/torvik32.pc", "pkgconfig/untorvik32.pc", "cmake/torvik32/torvik32Config.cmake"})
@@ -103,6 +103,8 @@ TEST_F(InstalledTree, HoldsTheLibrariesWithTheirLinksHeadersAndPackageFiles) {
   EXPECT_TRUE(fs::is_symlink(libdir() / "libtorvik32.so.0"));
   EXPECT_TRUE(fs::exists(prefix() / "include" / "torvik32.h"));
   EXPECT_TRUE(fs::exists(prefix() / "include" / "untorvik32.h"));
+  EXPECT_TRUE(fs::exists(prefix() / "share" / "man" / "man1" / "torvik.1"));
+  EXPECT_TRUE(fs::exists(prefix() / "share" / "man" / "man1" / "untorvik.1"));
   // Nothing of the build tree is referred to: the tree may be moved.
   for (const char *name : {"pkgconfig/torvik32.pc", "cmake/torvik32/torvik32Targets.cmake"}) {
     Outcome o = run("grep -c " + quoted(TORVIK_BINARY_DIR) + " " + quoted(libdir() / name));
