@@ -1,7 +1,6 @@
 # How other programs find the installed libraries: a CMake package
 # (find_package(torvik32 CONFIG) -> torvik::torvik32, torvik::untorvik32) and
-# one pkg-config file per library. Both are found relative to where they are
-# installed, so the installed tree may live under any prefix.
+# one pkg-config file per library, for any install prefix.
 include(CMakePackageConfigHelpers)
 
 set(torvik32_config_dir ${CMAKE_INSTALL_LIBDIR}/cmake/torvik32)
@@ -16,10 +15,8 @@ install(FILES ${CMAKE_BINARY_DIR}/package/torvik32Config.cmake
   ${CMAKE_BINARY_DIR}/package/torvik32ConfigVersion.cmake
   DESTINATION ${torvik32_config_dir} COMPONENT development)
 
-# pkg-config: paths relative to the .pc file's own folder unless the install
-# folders were given as absolute paths.
-file(RELATIVE_PATH pc_prefix_from_pcfiledir ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
-string(REGEX REPLACE "/$" "" pc_prefix_from_pcfiledir "${pc_prefix_from_pcfiledir}")
+# pkg-config: the files are completed at install time, when the prefix is
+# known (`cmake --install --prefix DIR`, or /usr in the Debian packages).
 foreach(kind libdir includedir)
   string(TOUPPER ${kind} upper)
   if(IS_ABSOLUTE "${CMAKE_INSTALL_${upper}}")
@@ -28,11 +25,13 @@ foreach(kind libdir includedir)
     set(pc_${kind} "\${prefix}/${CMAKE_INSTALL_${upper}}")
   endif()
 endforeach()
+set(pc_prefix "@CMAKE_INSTALL_PREFIX@")
 set(pc_description_torvik32 "ZIP compression library: creates and updates archives")
 set(pc_description_untorvik32 "ZIP decompression library: lists, tests and extracts archives")
 foreach(pc_name torvik32 untorvik32)
   set(pc_description ${pc_description_${pc_name}})
-  configure_file(${CMAKE_CURRENT_LIST_DIR}/library.pc.in ${CMAKE_BINARY_DIR}/package/${pc_name}.pc @ONLY)
-  install(FILES ${CMAKE_BINARY_DIR}/package/${pc_name}.pc
-    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
+  set(pc_staged ${CMAKE_BINARY_DIR}/package/${pc_name}.pc)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/library.pc.in ${pc_staged}.in @ONLY)
+  install(CODE "configure_file(\"${pc_staged}.in\" \"${pc_staged}\" @ONLY)" COMPONENT development)
+  install(FILES ${pc_staged} DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
 endforeach()
