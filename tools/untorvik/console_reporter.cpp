@@ -10,9 +10,13 @@
 #include <vector>
 
 #include "message_table/message_table.h"
+#include "progress_line.h"
+#include "shown_paths.h"
 
 namespace untorvik_cli {
 namespace {
+
+using console_text::shown_path;
 
 std::vector<std::string> split_fields(const std::string &text) {
   std::vector<std::string> out;
@@ -29,15 +33,6 @@ std::vector<std::string> split_fields(const std::string &text) {
 }
 
 }  // namespace
-
-std::string shown_path(const std::string &library_path) {
-  std::string path = library_path;
-  if (path.size() >= 3 && (path[0] == 'C' || path[0] == 'c') && path[1] == ':' && path[2] == '\\')
-    path.erase(0, 2);
-  for (char &c : path)
-    if (c == '\\') c = '/';
-  return path;
-}
 
 int16_t ConsoleReporter::callback(int32_t, int32_t kind, const char *text, intptr_t user) {
   return reinterpret_cast<ConsoleReporter *>(user)->handle(kind, text ? text : "");
@@ -108,10 +103,14 @@ int16_t ConsoleReporter::handle(int kind, const std::string &text) {
       break;
     }
     case 14:
-    case 16: {  // progress: archive|name|size|done|percent|...
-      if (!settings_.progress_line || settings_.quiet || f.size() < 5) break;
-      std::fprintf(stderr, "\r\033[K%s %s %3s%%", kind == 14 ? "extracting" : "testing", shown_path(f[1]).c_str(),
-                   f[4].c_str());
+    case 16: {  // progress: archive|name|size|done|percent|entries|index from 0|...
+      if (!settings_.progress_line || settings_.quiet || f.size() < 7) break;
+      const std::string after =
+          " " + f[4] + "% (" + std::to_string(std::atol(f[6].c_str()) + 1) + " of " + f[5] + ")";
+      const std::string line = console_text::fit_progress_line(kind == 14 ? "extracting " : "testing ",
+                                                               shown_path(f[1]), after,
+                                                               console_text::terminal_width(2));
+      std::fprintf(stderr, "\r\033[K%s", line.c_str());
       std::fflush(stderr);
       progress_shown_ = true;
       break;
