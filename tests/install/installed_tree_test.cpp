@@ -116,7 +116,8 @@ TEST_F(InstalledTree, AProgramBuildsWithFindPackageAndMakesAndReadsAnArchive) {
   fs::path build = work("cmake-build");
   Outcome o = run("'" TORVIK_CMAKE_COMMAND "' -S " + quoted(example()) + " -B " + quoted(build) +
                   " -DCMAKE_PREFIX_PATH=" + quoted(prefix()) + " -DCMAKE_C_COMPILER='" TORVIK_C_COMPILER
-                  "' -DCMAKE_C_FLAGS='" TORVIK_CONSUMER_FLAGS "' -DCMAKE_BUILD_TYPE=Release");
+                  "' -DCMAKE_C_FLAGS='" TORVIK_CONSUMER_FLAGS "' -DCMAKE_EXE_LINKER_FLAGS='" TORVIK_CONSUMER_LINK_FLAGS
+                  "' -DCMAKE_BUILD_TYPE=Release");
   ASSERT_EQ(o.status, 0) << o.output;
   o = run("'" TORVIK_CMAKE_COMMAND "' --build " + quoted(build));
   ASSERT_EQ(o.status, 0) << o.output;
@@ -139,7 +140,7 @@ TEST_F(InstalledTree, AProgramBuildsWithPkgConfigAndMakesAndReadsAnArchive) {
   fs::path folder = work("pkg-config-run");
   fs::path program = folder / "archive_round_trip";
   Outcome o = run("'" TORVIK_C_COMPILER "' " TORVIK_CONSUMER_FLAGS " -o " + quoted(program) + " " +
-                  quoted(example() / "archive_round_trip.c") + " " + flags.output);
+                  quoted(example() / "archive_round_trip.c") + " " + flags.output + " " TORVIK_CONSUMER_LINK_FLAGS);
   ASSERT_EQ(o.status, 0) << o.output;
   expect_round_trip(run("LD_LIBRARY_PATH=" + quoted(libdir()) + " " + quoted(program) + " " + quoted(folder)));
 }
