@@ -26,8 +26,9 @@ class NamedFolders {
   // that cannot be staged (the root, no usable staging place) keeps its pattern
   // and is stored as before, below the folder itself. `archive` is the
   // archive's host path: a staged folder that holds it gets an exclusion of
-  // its stored name in `exclusions`, since the library knows the archive by
-  // its path only.
+  // its stored name in `exclusions` (which also leaves out files of that name
+  // in folders below it), since the library knows the archive by its path
+  // only and would take it in again through the link.
   void stage(const std::vector<std::pair<std::string, std::size_t>> &folders, std::vector<std::string> &patterns,
              const std::string &archive, std::vector<std::string> &exclusions);
 
