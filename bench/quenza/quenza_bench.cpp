@@ -1,15 +1,19 @@
 // Quenza's performance figures on the offscreen Qt platform with the real
 // libraries: start-up to the first painted main window, and listing archives
-// of 10,000 and 65,535 entries into the grid, with the resident memory.
+// of 10,000 and 65,535 entries into the grid, with the resident memory. Ends
+// with a summary: the median times and how listing time grows with entries.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QMainWindow>
 #include <QTimer>
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/frm_main.h"
 #include "headless/headless_toolkit.h"
@@ -123,13 +127,52 @@ void BM_ListArchiveIntoGrid(benchmark::State &state) {
 }
 BENCHMARK(BM_ListArchiveIntoGrid)->Arg(10000)->Arg(65535)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// Keeps the real milliseconds per iteration of every run, by benchmark, for
+// the closing summary.
+class SummaryReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run> &runs) override {
+    for (const auto &run : runs)
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+        milliseconds[run.benchmark_name()].push_back(run.GetAdjustedRealTime());
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  // The median of a benchmark's repetitions (its one run unless
+  // --benchmark_repetitions is given); 0 when it did not run.
+  double median(const std::string &name) const {
+    auto found = milliseconds.find(name);
+    if (found == milliseconds.end() || found->second.empty()) return 0;
+    std::vector<double> v = found->second;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  }
+
+  void print_summary() const {
+    const double startup = median("BM_StartupToFirstPaint/iterations:10/real_time");
+    const double small = median("BM_ListArchiveIntoGrid/10000/iterations:3/real_time");
+    const double large = median("BM_ListArchiveIntoGrid/65535/iterations:3/real_time");
+    std::printf("\n%-34s %10s %16s\n", "per run (median of repetitions)", "ms", "entries/s");
+    std::printf("%-34s %10.1f\n", "start-up to first paint", startup);
+    if (small > 0) std::printf("%-34s %10.1f %16.0f\n", "listing 10,000 entries", small, 10000 / small * 1e3);
+    if (large > 0) std::printf("%-34s %10.1f %16.0f\n", "listing 65,535 entries", large, 65535 / large * 1e3);
+    if (small > 0 && large > 0)
+      std::printf("listing 65,535 / 10,000 entries: %.2f times the time for %.2f times the entries\n",
+                  large / small, 6.5535);
+  }
+
+  std::map<std::string, std::vector<double>> milliseconds;
+};
+
 }  // namespace
 
 int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  SummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.print_summary();
   benchmark::Shutdown();
   std::filesystem::remove_all(work_folder());
   return 0;

@@ -16,19 +16,19 @@ add_executable(Quenza ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(Quenza PRIVATE quenza_qt)
 set_target_properties(Quenza PROPERTIES
   BUILD_RPATH ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}
-  INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+  INSTALL_RPATH "${TORVIK_INSTALL_RPATH}")
 add_dependencies(Quenza quenza_help)
 if(TARGET torvik32 AND TARGET untorvik32)
   add_dependencies(Quenza torvik32 untorvik32)
 endif()
 
-# cmake --install: the program, its libraries, help pages, the desktop entry
-# with its application/zip association, and the icon.
-install(TARGETS Quenza RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-if(TARGET torvik32 AND TARGET untorvik32)
-  install(TARGETS torvik32 untorvik32 LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-endif()
-install(DIRECTORY ${CMAKE_CURRENT_LIST_DIR}/../help/ DESTINATION ${CMAKE_INSTALL_DATADIR}/quenza/help)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/../quenza.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# cmake --install: the program, its help pages, the desktop entry with its
+# application/zip association, and the icon; the libraries it binds are
+# installed with their own components.
+install(TARGETS Quenza RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT quenza)
+install(DIRECTORY ${CMAKE_CURRENT_LIST_DIR}/../help/ DESTINATION ${CMAKE_INSTALL_DATADIR}/quenza/help
+  COMPONENT quenza)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/../quenza.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
+  COMPONENT quenza)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/../quenza.svg
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT quenza)

@@ -25,8 +25,10 @@ class BindingError : public std::runtime_error {
   std::string function_;
 };
 
-inline constexpr const char *torvik_library_file = "libtorvik32.so";
-inline constexpr const char *untorvik_library_file = "libuntorvik32.so";
+// The libraries by their SONAME, which the run-time packages install (the
+// plain .so names are development links).
+inline constexpr const char *torvik_library_file = "libtorvik32.so.0";
+inline constexpr const char *untorvik_library_file = "libuntorvik32.so.0";
 
 // Chooses other library files (a name for the loader's search, or a path) and
 // forgets every binding made so far. Tests use it for a missing library or a

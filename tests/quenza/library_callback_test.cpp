@@ -5,7 +5,7 @@
 #include <tuple>
 
 #include "app/frm_main.h"
-#include "app/message_table.h"
+#include "message_table/message_table.h"
 #include "headless/headless_toolkit.h"
 
 namespace quenza {
@@ -123,9 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ReportCase{1, 22, "9", "ERROR!", "Cannot locate ZIP file / list file or it is empty"},
                       ReportCase{1, 23, "14", "WARNING!", "File is encryped (WRONG PASSWORD!)"},
                       ReportCase{1, 22, "101", "ERROR!", "File is multi-disk archive (not supported)"},
-                      ReportCase{0, 22, "3", "ERROR!", missing_message_text},
-                      ReportCase{1, 23, "77", "WARNING!", missing_message_text},
-                      ReportCase{0, 22, "x7", "ERROR!", missing_message_text}));
+                      ReportCase{0, 22, "3", "ERROR!", message_table::missing_message_text},
+                      ReportCase{1, 23, "77", "WARNING!", message_table::missing_message_text},
+                      ReportCase{0, 22, "x7", "ERROR!", message_table::missing_message_text}));
 
 TEST_F(LibraryCallbackTest, SuppressedErrorsAndWarningsShowNothing) {
   main.SuppressErrors = true;

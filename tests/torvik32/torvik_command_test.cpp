@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "common/traditional_crypt.h"
+#include "platform/attributes.h"
 #include "torvik_sandbox.h"
 
 namespace {
@@ -89,14 +90,84 @@ TEST_F(CommandTest, CommentOnlyUpdateAddsNothing) {
   EXPECT_EQ(a.entries.size(), 1u);
 }
 
-TEST_F(CommandTest, ExistingEntryIsKeptWhenNobodyCanBeAsked) {
-  make_file("a.txt", "old");
+TEST_F(CommandTest, ExistingEntryIsReplacedUnlessNeverOrAskIsChosen) {
+  make_file("a.txt", "first");
   ASSERT_EQ(run("-q out.zip a.txt").status, 0);
-  make_file("a.txt", "new");
+  make_file("a.txt", "second");
   ASSERT_EQ(run("-q out.zip a.txt").status, 0);
-  EXPECT_EQ(contents(read_zip(read_host(work() / "out.zip")))["a.txt"], "old");
-  ASSERT_EQ(run("-q -o always out.zip a.txt").status, 0);
-  EXPECT_EQ(contents(read_zip(read_host(work() / "out.zip")))["a.txt"], "new");
+  EXPECT_EQ(contents(read_zip(read_host(work() / "out.zip")))["a.txt"], "second");
+  make_file("a.txt", "third");
+  ASSERT_EQ(run("-q -o never out.zip a.txt").status, 0);
+  EXPECT_EQ(contents(read_zip(read_host(work() / "out.zip")))["a.txt"], "second");
+  // Asked without a terminal: nobody can answer, so the entry is kept.
+  ASSERT_EQ(run("-q -o ask out.zip a.txt").status, 0);
+  EXPECT_EQ(contents(read_zip(read_host(work() / "out.zip")))["a.txt"], "second");
+}
+
+TEST_F(CommandTest, FoldersOutsideTheWorkingFolderKeepTheirOwnName) {
+  // Two folders with a README each, outside the working folder, and one
+  // inside it: nothing merges, and the staging links are gone afterwards.
+  fs::path usr = root_ / "usr";
+  write_host(usr / "include" / "README", "headers");
+  write_host(usr / "include" / "sys" / "types.h", "types");
+  write_host(usr / "share" / "doc" / "README", "documents");
+  make_file("src/a.txt", "a");
+  Outcome o = run("-q out.zip '" + (usr / "include").string() + "' ../../usr/share/doc/ src");
+  ASSERT_EQ(o.status, 0) << o.output;
+  auto files = contents(read_zip(read_host(work() / "out.zip")));
+  EXPECT_EQ(files.size(), 4u);
+  EXPECT_EQ(files["include/README"], "headers");
+  EXPECT_EQ(files["include/sys/types.h"], "types");
+  EXPECT_EQ(files["doc/README"], "documents");
+  EXPECT_EQ(files["src/a.txt"], "a");
+  EXPECT_TRUE(fs::is_empty(c_root() / "tmp"));
+  EXPECT_TRUE(fs::exists(usr / "include" / "sys" / "types.h"));
+}
+
+TEST_F(CommandTest, OutsideFoldersOfOneNameAndAnArchiveInsideOneAreHandled) {
+  fs::path one = root_ / "one" / "doc", two = root_ / "two" / "doc";
+  write_host(one / "a.txt", "one");
+  write_host(two / "b.txt", "two");
+  // The archive lies in a folder being added: it is not added to itself.
+  const fs::path archive = one / "self.zip";
+  Outcome o = run("-q '" + archive.string() + "' '" + one.string() + "' '" + two.string() + "'");
+  ASSERT_EQ(o.status, 0) << o.output;
+  o = run("-q '" + archive.string() + "' '" + one.string() + "'");
+  ASSERT_EQ(o.status, 0) << o.output;
+  auto files = contents(read_zip(read_host(archive)));
+  EXPECT_EQ(files.size(), 2u);
+  EXPECT_EQ(files["doc/a.txt"], "one");
+  EXPECT_EQ(files["doc/b.txt"], "two");
+  EXPECT_TRUE(fs::is_empty(c_root() / "tmp"));
+}
+
+TEST_F(CommandTest, ExplicitStructureOptionsStillDecideTheNames) {
+  fs::path usr = root_ / "usr";
+  write_host(usr / "include" / "stdio.h", "io");
+  Outcome o = run("-q -s 0 names.zip '" + (usr / "include").string() + "'");
+  ASSERT_EQ(o.status, 0) << o.output;
+  EXPECT_EQ(contents(read_zip(read_host(work() / "names.zip")))["stdio.h"], "io");
+  o = run("-q -s 1 -R '" + usr.string() + "' relative.zip '" + (usr / "include").string() + "'");
+  ASSERT_EQ(o.status, 0) << o.output;
+  EXPECT_EQ(contents(read_zip(read_host(work() / "relative.zip")))["include/stdio.h"], "io");
+}
+
+TEST_F(CommandTest, HiddenAndSystemFilesAreTakenUnlessSkipped) {
+  make_file("tree/plain.txt", "plain");
+  fs::path hidden = make_file("tree/hidden.txt", "hidden");
+  auto library_path = platform::to_library_path(hidden.string());
+  ASSERT_TRUE(library_path);
+  uint32_t attributes = 0;
+  if (!platform::succeeded(platform::set_attributes(*library_path, platform::attribute_hidden)) ||
+      !platform::succeeded(platform::get_attributes(*library_path, attributes)) ||
+      !(attributes & platform::attribute_hidden))
+    GTEST_SKIP() << "no extended attributes on this file system";
+  ASSERT_EQ(run("-q all.zip tree").status, 0);
+  EXPECT_EQ(contents(read_zip(read_host(work() / "all.zip"))).size(), 2u);
+  ASSERT_EQ(run("-q --hidden skip some.zip tree").status, 0);
+  auto files = contents(read_zip(read_host(work() / "some.zip")));
+  EXPECT_EQ(files.size(), 1u);
+  EXPECT_EQ(files.count("tree/plain.txt"), 1u);
 }
 
 TEST_F(CommandTest, SpanImagesWritesNumberedVolumesOfTheGivenSizes) {

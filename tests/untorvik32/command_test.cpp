@@ -41,6 +41,24 @@ TEST_F(UntorvikCommand, ListsTestsAndExtracts) {
   EXPECT_FALSE(std::filesystem::exists(dir / "dest" / "b.bin"));
 }
 
+TEST_F(UntorvikCommand, ExtractionRestoresStoredFoldersUnlessJunked) {
+  write_file(dir / "a.zip", build_zip({{.name = "docs/notes/readme.txt", .data = "deep", .method = 8},
+                                       {.name = "top.txt", .data = "top"}}));
+  EXPECT_EQ(run("-x -d tree a.zip"), 0) << err();
+  EXPECT_EQ(read_file(dir / "tree" / "docs" / "notes" / "readme.txt"), "deep");
+  EXPECT_EQ(read_file(dir / "tree" / "top.txt"), "top");
+  // Shown relative to the working folder, as typed.
+  EXPECT_NE(out().find("extracted: tree/docs/notes/readme.txt"), std::string::npos) << out();
+  EXPECT_EQ(run("-x -j -d flat a.zip"), 0) << err();
+  EXPECT_EQ(read_file(dir / "flat" / "readme.txt"), "deep");
+  EXPECT_EQ(read_file(dir / "flat" / "top.txt"), "top");
+  EXPECT_FALSE(std::filesystem::exists(dir / "flat" / "docs"));
+  // A pattern without "/" picks entries by name in either form.
+  EXPECT_EQ(run("-x -d picked a.zip readme.txt"), 0) << err();
+  EXPECT_EQ(read_file(dir / "picked" / "docs" / "notes" / "readme.txt"), "deep");
+  EXPECT_FALSE(std::filesystem::exists(dir / "picked" / "top.txt"));
+}
+
 TEST_F(UntorvikCommand, WarningsAndErrorsGiveTheirStatusAndText) {
   write_file(dir / "bad.zip", build_zip({{.name = "x", .data = "data", .wrong_crc = true}}));
   EXPECT_EQ(run("-t bad.zip"), 1);

@@ -43,7 +43,9 @@ const char *usage_text() {
   return "Usage: torvik [options] ARCHIVE [FILE|PATTERN|FOLDER...]\n"
          "Creates or updates the ZIP archive ARCHIVE with the named files. A folder\n"
          "stands for everything below it. Patterns use * and ?; \"+\" and \"-\" as a\n"
-         "pattern switch recursion on or off for the pattern that follows.\n"
+         "pattern switch recursion on or off for the pattern that follows. Names are\n"
+         "stored relative to the working folder; a folder outside it is stored under\n"
+         "its own name.\n"
          "\n"
          "  -0 .. -3               compression level (0 store, 1 fast, 2 normal, 3 maximum)\n"
          "  -r, --recurse          descend into subfolders for every pattern\n"
@@ -59,11 +61,11 @@ const char *usage_text() {
          "      --delete-comment   remove the archive comment\n"
          "  -s, --structure N      stored paths: 0 names only, 1 relative, 2 full (default)\n"
          "  -R, --relative-to DIR  with -s 1, store paths relative to DIR\n"
-         "  -o, --overwrite MODE   existing entries: ask (default), always, never\n"
+         "  -o, --overwrite MODE   existing entries: always replaced (default), ask, never\n"
          "      --newer DATE       only files from DATE (YYYY-MM-DD) on\n"
          "      --older DATE       only files before DATE\n"
-         "      --hidden MODE      hidden files: skip (default), any, only\n"
-         "      --system MODE      system files: skip (default), any, only\n"
+         "      --hidden MODE      hidden files: any (default), skip, only\n"
+         "      --system MODE      system files: any (default), skip, only\n"
          "      --read-only MODE   read-only files: any (default), skip, only\n"
          "      --archive-bit MODE files with the archive attribute: any (default), skip, only\n"
          "      --save-attributes MASK   attribute bits recorded (1 read-only, 2 hidden,\n"
@@ -262,6 +264,7 @@ std::optional<CommandLine> parse_command_line(int argc, char **argv, std::string
       std::string folder = p;
       while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
       c.patterns.push_back("+");
+      c.folders.emplace_back(p, c.patterns.size());
       c.patterns.push_back(folder + "/*.*");
     } else {
       c.patterns.push_back(p);

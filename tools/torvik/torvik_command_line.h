@@ -13,6 +13,8 @@ namespace torvik_cli {
 struct CommandLine {
   std::string archive;
   std::vector<std::string> patterns;    // include pieces, "+"/"-" markers included
+  // Folder arguments as typed, each with the index of its "FOLDER/*.*" in patterns.
+  std::vector<std::pair<std::string, std::size_t>> folders;
   std::vector<std::string> exclusions;  // exclude pieces
   std::string include_list, exclude_list;
   std::optional<int> level;             // -0 .. -3
@@ -25,7 +27,7 @@ struct CommandLine {
   bool delete_comment = false;          // --delete-comment
   std::optional<int> structure;         // -s 0|1|2
   std::string relative_to;              // -R DIR
-  int overwrite = 10;                   // -o ask|always|never
+  int overwrite = 11;                   // -o always (the default)|ask|never
   std::string newer, older;             // --newer, --older (YYYY-MM-DD)
   std::optional<int> hidden, system, read_only, archive_bit;  // 0 skip, 1 any, 255 only
   std::optional<int> save_attributes;   // --save-attributes MASK

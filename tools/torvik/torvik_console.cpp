@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "torvik32.h"
-#include "torvik_message_texts.h"
+#include "message_table/message_table.h"
+#include "progress_line.h"
+#include "shown_paths.h"
+#include "torvik_named_folders.h"
 
 namespace torvik_cli {
 namespace {
@@ -43,6 +46,21 @@ void clear_progress() {
 
 std::string field(const std::vector<std::string> &f, std::size_t i) { return i < f.size() ? f[i] : std::string(); }
 
+// A stored name or a path of the library as the user typed it: "/" separators,
+// relative to the working folder, staged folders by their own path.
+std::string shown(const std::string &path) {
+  std::string host = console_text::shown_path(path);
+  return settings.folders ? settings.folders->typed_path(host) : host;
+}
+
+// "Zipping NAME, P% done. (K of N)" within the terminal's width.
+void show_progress(const std::string &name, const std::string &percent, long number, const std::string &count) {
+  std::string after = ", " + percent + "% done. (" + std::to_string(number) + " of " + count + ")";
+  std::string line = console_text::fit_progress_line("Zipping ", shown(name), after, console_text::terminal_width(2));
+  std::fprintf(stderr, "\r\033[K%s", line.c_str());
+  progress_shown = true;
+}
+
 void show_listed(const std::vector<std::string> &f) {
   if (!header_printed) {
     std::printf("%10s %10s %5s  %-10s %-8s  %s\n", "Size", "Packed", "Ratio", "Date", "Time", "Name");
@@ -62,7 +80,7 @@ int16_t ask_overwrite(const std::vector<std::string> &f) {
   if (!settings.ask) return 2;  // nobody to ask: keep the entry
   clear_progress();
   std::fprintf(stderr, "%s exists in the archive (%s bytes, %s); replace with the file (%s bytes, %s)?\n",
-               field(f, 1).c_str(), field(f, 2).c_str(), field(f, 3).c_str(), field(f, 5).c_str(),
+               shown(field(f, 1)).c_str(), field(f, 2).c_str(), field(f, 3).c_str(), field(f, 5).c_str(),
                field(f, 6).c_str());
   for (;;) {
     std::fprintf(stderr, "[y]es, [n]o, [A]ll, [N]one: ");
@@ -103,23 +121,18 @@ int16_t on_message(int32_t, int32_t kind, const char *text) {
         std::printf("Comment: %s\n", second == std::string::npos ? "" : t.substr(second + 1).c_str());
       }
       return 0;
-    case 12:
-      if (settings.progress && !settings.quiet) {
-        std::fprintf(stderr, "\r\033[KZipping %s, %s%% done.", field(f, 1).c_str(), field(f, 4).c_str());
-        progress_shown = true;
-      }
+    case 12:  // archive|name|size|read|percent|entries|finished before this one|...
+      if (settings.progress && !settings.quiet)
+        show_progress(field(f, 1), field(f, 4), std::atol(field(f, 6).c_str()) + 1, field(f, 5));
       return 0;
-    case 13:
-      if (settings.progress && !settings.quiet) {
-        std::fprintf(stderr, "\r\033[KZipping %s, 100%% done. (%s of %s)", field(f, 1).c_str(),
-                     field(f, 6).c_str(), field(f, 5).c_str());
-        progress_shown = true;
-      }
+    case 13:  // archive|name|size|compressed|percent|entries|finished with this one|...
+      if (settings.progress && !settings.quiet)
+        show_progress(field(f, 1), "100", std::atol(field(f, 6).c_str()), field(f, 5));
       return 0;
     case 19:
       if (!settings.quiet) {
         clear_progress();
-        std::printf("deleted: %s\n", field(f, 0).c_str());
+        std::printf("deleted: %s\n", shown(field(f, 0)).c_str());
       }
       return 0;
     case 20:
@@ -132,9 +145,9 @@ int16_t on_message(int32_t, int32_t kind, const char *text) {
       clear_progress();
       int code = std::atoi(field(f, 2).c_str());
       bool warning = kind == 23;
-      std::string detail = field(f, 1);
+      std::string detail = shown(field(f, 1));
       std::fprintf(stderr, "torvik: %s %d: %s%s%s\n", warning ? "warning" : "error", code,
-                   explain_code(code, warning).c_str(), detail.empty() ? "" : ": ", detail.c_str());
+                   message_table::explain_code(0, warning, code).c_str(), detail.empty() ? "" : ": ", detail.c_str());
       return 0;
     }
     case 24:

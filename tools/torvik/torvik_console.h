@@ -8,10 +8,13 @@
 
 namespace torvik_cli {
 
+class NamedFolders;
+
 struct ConsoleSettings {
   bool quiet = false;
   bool progress = false;  // standard error is a terminal
   bool ask = false;       // standard input is a terminal: overwrite questions are asked
+  const NamedFolders *folders = nullptr;  // staged folders, shown as typed
 };
 
 // Installs the console's callback for the next run.

@@ -7,10 +7,11 @@
 #include <string>
 
 #include "password_input.h"
+#include "platform/paths.h"
 #include "torvik32.h"
 #include "torvik_command_line.h"
 #include "torvik_console.h"
-#include "torvik_drive_letters.h"
+#include "torvik_named_folders.h"
 
 namespace {
 
@@ -21,6 +22,13 @@ std::string joined(const std::vector<std::string> &pieces) {
     out += p;
   }
   return out;
+}
+
+// The compression library spans only archives named by drive letter: a host
+// path is given the letter of the drive (TORVIK_DRIVES) whose folder holds it.
+std::string drive_letter_path(const std::string &name) {
+  if (name.size() >= 2 && name[1] == ':') return name;
+  return platform::to_library_path(name).value_or(name);
 }
 
 }  // namespace
@@ -36,7 +44,7 @@ int main(int argc, char **argv) {
     std::fputs(torvik_cli::usage_text(), stdout);
     return 0;
   }
-  const torvik_cli::CommandLine &c = *line;
+  torvik_cli::CommandLine &c = *line;
 
   // Most setters also mean "select files": with none of them and no pattern
   // a run takes "*.*". So they are used only when something is selected, and
@@ -56,11 +64,17 @@ int main(int argc, char **argv) {
     return 2;
   }
 
+  // Stored names are relative to the working folder, and a folder outside it
+  // keeps its own name, unless the command line says how names are formed.
+  const bool names_from_here = select_options && !c.structure && !c.view && !c.delete_entries;
+  torvik_cli::NamedFolders named_folders;
+  if (names_from_here && c.relative_to.empty()) named_folders.stage(c.folders, c.patterns, c.archive, c.exclusions);
+
   Torvik_Initialise();
-  torvik_cli::install_console({c.quiet, isatty(2) != 0, isatty(0) != 0});
+  torvik_cli::install_console({c.quiet, isatty(2) != 0, isatty(0) != 0, &named_folders});
   // Spanned archives are named by drive letter; a host path gets its drive's.
   const bool spanning = c.span || c.span_images;
-  Torvik_ArchiveName((spanning ? torvik_cli::drive_letter_path(c.archive) : c.archive).c_str());
+  Torvik_ArchiveName((spanning ? drive_letter_path(c.archive) : c.archive).c_str());
   if (!c.patterns.empty()) Torvik_Include(joined(c.patterns).c_str());
   if (!c.exclusions.empty()) Torvik_Exclude(joined(c.exclusions).c_str());
   if (!c.include_list.empty() && !Torvik_IncludeListFile(c.include_list.c_str())) {
@@ -85,9 +99,7 @@ int main(int argc, char **argv) {
   } else if (c.structure) {
     Torvik_SaveStructure(*c.structure);
     if (!c.relative_to.empty()) Torvik_SaveRelativeTo(c.relative_to.c_str());
-  } else if (!c.view && !c.delete_entries) {
-    // For shell users stored names are relative to the working folder
-    // unless asked otherwise.
+  } else if (names_from_here) {
     Torvik_SaveStructure(1);
     std::error_code ec;
     std::string here = c.relative_to.empty() ? std::filesystem::current_path(ec).string() : c.relative_to;
@@ -102,8 +114,9 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "torvik: not a date: %s\n", c.older.c_str());
     return 2;
   }
-  if (c.hidden && select_options) Torvik_IncludeHidden(*c.hidden);
-  if (c.system && select_options) Torvik_IncludeSystem(*c.system);
+  // Every file is taken unless asked otherwise, as by other archivers.
+  if (select_options) Torvik_IncludeHidden(c.hidden.value_or(1));
+  if (select_options) Torvik_IncludeSystem(c.system.value_or(1));
   if (c.read_only && select_options) Torvik_IncludeReadOnly(*c.read_only);
   if (c.archive_bit && select_options) Torvik_IncludeArchive(*c.archive_bit);
   if (c.save_attributes) Torvik_SaveAttributes(*c.save_attributes);

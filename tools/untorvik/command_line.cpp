@@ -14,7 +14,9 @@ const char *usage_text() {
          "  -x          extract the entries (the default)\n"
          "\n"
          "  -d FOLDER   extract into FOLDER (default: the current folder)\n"
-         "  -r          restore the stored folders; patterns then match whole stored paths\n"
+         "  -j          junk the stored folders: every file straight into the destination\n"
+         "              folder\n"
+         "  -r          restore the stored folders (the default)\n"
          "  -o          overwrite existing files without asking\n"
          "  -n          never overwrite existing files\n"
          "              (otherwise: ask on a terminal, keep the file elsewhere)\n"
@@ -71,6 +73,8 @@ std::optional<CommandLine> parse_command_line(int argc, char **argv, std::string
       line.job = Job::extract;
     } else if (arg == "-r") {
       line.restore_structure = true;
+    } else if (arg == "-j") {
+      line.restore_structure = false;
     } else if (arg == "-o") {
       line.overwrite = 11;
     } else if (arg == "-n") {

@@ -18,7 +18,7 @@ struct CommandLine {
   std::string destination;                 // -d
   std::string include_list, exclude_list;  // -i, -e
   std::string printer;                     // -p
-  bool restore_structure = false;          // -r
+  bool restore_structure = true;           // -r (the default), -j names only
   bool freshen = false, update = false;    // -f, -u
   int overwrite = 10;                      // -o 11, -n 12, else 10 (ask)
   std::optional<int> restore_attributes;   // -A MASK

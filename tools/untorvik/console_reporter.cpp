@@ -9,10 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "message_texts.h"
+#include "message_table/message_table.h"
+#include "progress_line.h"
+#include "shown_paths.h"
 
 namespace untorvik_cli {
 namespace {
+
+using console_text::shown_path;
 
 std::vector<std::string> split_fields(const std::string &text) {
   std::vector<std::string> out;
@@ -29,15 +33,6 @@ std::vector<std::string> split_fields(const std::string &text) {
 }
 
 }  // namespace
-
-std::string shown_path(const std::string &library_path) {
-  std::string path = library_path;
-  if (path.size() >= 3 && (path[0] == 'C' || path[0] == 'c') && path[1] == ':' && path[2] == '\\')
-    path.erase(0, 2);
-  for (char &c : path)
-    if (c == '\\') c = '/';
-  return path;
-}
 
 int16_t ConsoleReporter::callback(int32_t, int32_t kind, const char *text, intptr_t user) {
   return reinterpret_cast<ConsoleReporter *>(user)->handle(kind, text ? text : "");
@@ -108,10 +103,14 @@ int16_t ConsoleReporter::handle(int kind, const std::string &text) {
       break;
     }
     case 14:
-    case 16: {  // progress: archive|name|size|done|percent|...
-      if (!settings_.progress_line || settings_.quiet || f.size() < 5) break;
-      std::fprintf(stderr, "\r\033[K%s %s %3s%%", kind == 14 ? "extracting" : "testing", shown_path(f[1]).c_str(),
-                   f[4].c_str());
+    case 16: {  // progress: archive|name|size|done|percent|entries|index from 0|...
+      if (!settings_.progress_line || settings_.quiet || f.size() < 7) break;
+      const std::string after =
+          " " + f[4] + "% (" + std::to_string(std::atol(f[6].c_str()) + 1) + " of " + f[5] + ")";
+      const std::string line = console_text::fit_progress_line(kind == 14 ? "extracting " : "testing ",
+                                                               shown_path(f[1]), after,
+                                                               console_text::terminal_width(2));
+      std::fprintf(stderr, "\r\033[K%s", line.c_str());
       std::fflush(stderr);
       progress_shown_ = true;
       break;
@@ -132,7 +131,7 @@ int16_t ConsoleReporter::handle(int kind, const std::string &text) {
       bool warning = kind == 23;
       std::string detail = f.size() >= 2 && !f[1].empty() ? f[1] : (f.empty() ? "" : f[0]);
       std::fprintf(stderr, "untorvik: %s %d: %s%s%s\n", warning ? "warning" : "error", code,
-                   explain_code(code, warning).c_str(), detail.empty() ? "" : ": ",
+                   message_table::explain_code(1, warning, code).c_str(), detail.empty() ? "" : ": ",
                    shown_path(detail).c_str());
       break;
     }

@@ -41,8 +41,4 @@ class ConsoleReporter {
   int overwrite_all_ = -1;  // 1 or 3 once "all" or "none" was answered
 };
 
-// A library path shown the host's way: "\" as "/", and the "C:" of the host
-// root left out.
-std::string shown_path(const std::string &library_path);
-
 }  // namespace untorvik_cli

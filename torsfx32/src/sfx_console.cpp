@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/message_table.h"
+#include "message_table/message_table.h"
 #include "sfx_host.h"
 
 namespace torsfx32 {
@@ -37,9 +37,7 @@ std::string host_form(const std::string &library_path) {
 }
 
 std::string explained(int code, bool warning) {
-  std::string text = quenza::MessageText(quenza::message_identifier(1, warning, code));
-  if (!text.empty()) return text;
-  return quenza::missing_message_text;
+  return message_table::explain_code(1, warning, code);
 }
 
 bool ask_yes(const std::string &question) {

@@ -3,16 +3,14 @@
 // error and warning boxes, and the overwrite question.
 #include <chrono>
 #include <charconv>
-#include <cstdlib>
 #include <cstring>
-#include <cctype>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "app/frm_main.h"
 #include "app/listing_format.h"
-#include "app/message_table.h"
+#include "message_table/message_table.h"
+#include "platform/paths.h"
 #include "system/library_binding.h"
 
 namespace quenza {
@@ -40,65 +38,15 @@ enum : int32_t {
 
 enum : int16_t { reply_continue = 0, reply_replace = 0, reply_keep = 2, reply_abort = 255 };
 
-// The host directory a drive letter stands for, and whether it is removable,
-// as the libraries' drive table (TORVIK_DRIVES) says.
-struct DriveEntry {
-  char letter;
-  std::string root;
-  bool removable;
-};
-
-std::vector<DriveEntry> drive_table() {
-  std::vector<DriveEntry> drives{{'C', "", false}};
-  const char *setting = std::getenv("TORVIK_DRIVES");
-  std::string text = setting != nullptr ? setting : "";
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find(';', start);
-    std::string entry = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    start = end == std::string::npos ? text.size() + 1 : end + 1;
-    if (entry.size() < 3 || entry[1] != '=') continue;
-    char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(entry[0])));
-    if (letter < 'A' || letter > 'Z') continue;
-    std::string root = entry.substr(2);
-    bool removable = false;
-    size_t comma = root.find(',');
-    if (comma != std::string::npos) {
-      removable = root.substr(comma + 1) == "removable";
-      root.erase(comma);
-    }
-    while (!root.empty() && root.back() == '/') root.pop_back();
-    std::erase_if(drives, [letter](const DriveEntry &drive) { return drive.letter == letter; });
-    drives.push_back({letter, root, removable});
-  }
-  return drives;
-}
-
-// The drive that holds `path`, or none.
-const DriveEntry *drive_of(const std::vector<DriveEntry> &drives, const std::string &path) {
-  // A path in the libraries' own form names its drive by letter.
-  if (path.size() >= 2 && path[1] == ':') {
-    char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
-    for (const DriveEntry &drive : drives)
-      if (drive.letter == letter) return &drive;
-    return nullptr;
-  }
-  // A host path belongs to the drive whose directory is its longest prefix.
-  const DriveEntry *best = nullptr;
-  for (const DriveEntry &drive : drives) {
-    bool inside = path.compare(0, drive.root.size(), drive.root) == 0 &&
-                  (path.size() == drive.root.size() || path[drive.root.size()] == '/');
-    if (inside && (best == nullptr || drive.root.size() > best->root.size())) best = &drive;
-  }
-  return best;
-}
-
 }  // namespace
 
+// The drive table is the platform layer's (TORVIK_DRIVES), read the same way
+// the libraries read it.
 bool on_removable_drive(const std::string &path) {
-  std::vector<DriveEntry> drives = drive_table();
-  const DriveEntry *drive = drive_of(drives, path);
-  return drive != nullptr && drive->removable;
+  std::string named = drive_letter_path(path);
+  if (named.size() < 2 || named[1] != ':') return false;
+  std::optional<platform::DriveMapping> drive = platform::drive(named[0]);
+  return drive && drive->removable;
 }
 
 bool spans_archive(const std::string &path) {
@@ -108,13 +56,7 @@ bool spans_archive(const std::string &path) {
 
 std::string drive_letter_path(const std::string &path) {
   if (path.size() >= 2 && path[1] == ':') return path;
-  std::vector<DriveEntry> drives = drive_table();
-  const DriveEntry *drive = drive_of(drives, path);
-  if (drive == nullptr) return path;
-  std::string rest = path.substr(drive->root.size());
-  for (char &c : rest)
-    if (c == '/') c = '\\';
-  return std::string{drive->letter, ':'} + (rest.empty() ? "\\" : rest);
+  return platform::to_library_path(path).value_or(path);
 }
 
 std::string FrmMain::torvik_archive_name() const {
@@ -216,12 +158,11 @@ int16_t FrmMain::show_disk_prompt(int32_t library, const std::string &disk) {
 void FrmMain::show_report_box(int32_t library, int32_t kind, const std::string &message) {
   bool warning = kind == kind_warning_report;
   std::string code = GetField(message, '|', 3);
-  std::string explanation;
+  std::string explanation = message_table::missing_message_text;
   int number = 0;
   auto [end, error] = std::from_chars(code.data(), code.data() + code.size(), number);
   if (error == std::errc() && end == code.data() + code.size() && (library == 0 || library == 1))
-    explanation = MessageText(message_identifier(library, warning, number));
-  if (explanation.empty()) explanation = missing_message_text;
+    explanation = message_table::explain_code(library, warning, number);
 
   std::string text = (warning ? "Warning in processing " : "Error in processing ") + GetField(message, '|', 2) +
                      " in zip file " + GetField(message, '|', 1) + "!!\n\nMore info:\n\n" + explanation + " (" +

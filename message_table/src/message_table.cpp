@@ -1,15 +1,15 @@
 // The message table compiled in: one sentence per library error and warning
 // identifier, with the texts exactly as the application has always shown them.
-#include "app/message_table.h"
+#include "message_table/message_table.h"
 
 #include <array>
 #include <utility>
 
-namespace quenza {
+namespace message_table {
 
 namespace {
 
-constexpr std::array<std::pair<int, const char *>, 47> message_table{{
+constexpr std::array<std::pair<int, const char *>, 47> table{{
     {1, "Cannot create ZIP file"},
     {2, "ZIP file is corrupted, or not a ZIP file"},
     {4, "Out of memory"},
@@ -68,9 +68,14 @@ int message_identifier(int library, bool warning, int code) {
 }
 
 std::string MessageText(int identifier) {
-  for (const auto &[id, text] : message_table)
+  for (const auto &[id, text] : table)
     if (id == identifier) return text;
   return {};
 }
 
-}  // namespace quenza
+std::string explain_code(int library, bool warning, int code) {
+  std::string text = MessageText(message_identifier(library, warning, code));
+  return text.empty() ? missing_message_text : text;
+}
+
+}  // namespace message_table
