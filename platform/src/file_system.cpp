@@ -47,6 +47,21 @@ Status file_status(std::string_view path, FileStatus &status) {
   return Status::ok;
 }
 
+Status file_identity(std::string_view path, FileIdentity &identity) {
+  auto host = host_of(path);
+  if (!host) return Status::not_found;
+  struct stat info;
+  if (stat(host->c_str(), &info) != 0) return os_status();
+  identity.device = static_cast<uint64_t>(info.st_dev);
+  identity.inode = static_cast<uint64_t>(info.st_ino);
+  identity.size = static_cast<uint64_t>(info.st_size);
+  identity.modification_time = static_cast<int64_t>(info.st_mtim.tv_sec);
+  identity.modification_nanoseconds = static_cast<int64_t>(info.st_mtim.tv_nsec);
+  identity.change_time = static_cast<int64_t>(info.st_ctim.tv_sec);
+  identity.change_nanoseconds = static_cast<int64_t>(info.st_ctim.tv_nsec);
+  return Status::ok;
+}
+
 bool file_exists(std::string_view path) {
   auto host = host_of(path);
   struct stat info;

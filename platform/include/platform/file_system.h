@@ -24,6 +24,23 @@ struct FileStatus {
 // Reads a file's status (following symbolic links). not_found when missing.
 Status file_status(std::string_view path, FileStatus &status);
 
+// Which file a path names and which state of it: equal identities taken at two
+// times mean the file was not replaced or written in between (as far as the
+// file system's time stamps tell).
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t size = 0;
+  int64_t modification_time = 0;
+  int64_t modification_nanoseconds = 0;
+  int64_t change_time = 0;
+  int64_t change_nanoseconds = 0;
+  bool operator==(const FileIdentity &) const = default;
+};
+
+// Reads a file's identity (following symbolic links); not_found when missing.
+Status file_identity(std::string_view path, FileIdentity &identity);
+
 // True when something (file or directory) exists under the path.
 bool file_exists(std::string_view path);
 
