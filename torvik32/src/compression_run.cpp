@@ -12,6 +12,7 @@
 #include "disk_spanning.h"
 #include "entry_listing.h"
 #include "entry_pipeline.h"
+#include "entry_workers.h"
 #include "existing_archive_reader.h"
 #include "file_selection.h"
 #include "include_lists.h"
@@ -36,6 +37,20 @@ namespace {
 constexpr const char *default_store_list = "|ARC|ARJ|LZH|Z|ZIP|ZOO|";
 constexpr uint16_t overwrite_ask = 10, overwrite_always = 11, overwrite_never = 12;
 constexpr std::size_t max_entries = 0xFFFF;
+constexpr std::size_t no_job = static_cast<std::size_t>(-1);
+
+// The entry a found file becomes.
+ArchiveEntry entry_for(const FoundItem &item) {
+  ArchiveEntry entry;
+  entry.external_name = item.disk_path;
+  entry.internal_name = item.stored_name;
+  entry.file_size = item.size;
+  entry.dos_date_time = item.dos_date_time;
+  entry.file_dos_date_time = item.dos_date_time;
+  entry.file_attributes = item.attributes;
+  entry.selected = true;
+  return entry;
+}
 constexpr uint64_t max_offset = 0xFFFFFFFFull;
 // Temporary directories this long do not fit the platform's path buffers.
 constexpr std::size_t max_temp_directory = 260;
@@ -70,7 +85,13 @@ class CompressionRun {
   void move_entry_to_volumes(ArchiveEntry &entry);
   void write_central_directory();
   void finish_archive();
-  void replace_or_keep(ArchiveEntry &entry, EntryPipeline &pipeline, std::vector<ArchiveEntry> &out);
+  void replace_or_keep(ArchiveEntry &entry, EntryPipeline &pipeline, std::vector<ArchiveEntry> &out,
+                       std::size_t job);
+  // Sets workers on the entries to compress ahead and gives each entry and
+  // each found item its job (no_job: compressed on this thread).
+  void start_workers(EntryPipeline &pipeline, std::vector<std::size_t> &entry_jobs,
+                     std::vector<std::size_t> &found_jobs);
+  int16_t compress(EntryPipeline &pipeline, ArchiveEntry &entry, std::size_t job);
   void common_end();
   void move_sources();
   void clear_source_attributes();
@@ -99,6 +120,8 @@ class CompressionRun {
   DeflateEncoder encoder_;
   // The volumes of a spanned run; the temporary archive then holds one entry at a time.
   std::optional<SpannedVolumes> volumes_;
+  // Workers compressing entries ahead while write_entries runs.
+  std::optional<EntryWorkers> workers_;
 
   uint32_t recorded_attributes_ = 0;
   uint32_t recorded_date_time_ = 0;
@@ -381,8 +404,63 @@ void CompressionRun::open_archives() {
   }
 }
 
+void CompressionRun::write_entries() {
+  EntryPipeline pipeline(
+      PipelineSettings{archive_, s_.compression_level, store_list_, s_.save_attributes, s_.current_disk}, output_,
+      sender_, progress_, encoder_, EntryDataOptions{s_.password, s_.memory_input, s_.memory_input_size});
+  std::vector<std::size_t> entry_jobs, found_jobs;
+  // The workers are stopped and gone before this function is left, however it is left.
+  struct StopWorkers {
+    std::optional<EntryWorkers> &workers;
+    ~StopWorkers() { workers.reset(); }
+  } stop_workers{workers_};
+  start_workers(pipeline, entry_jobs, found_jobs);
+
+  std::vector<ArchiveEntry> written;
+  written.reserve(entries_.size() + found_.size());
+  for (std::size_t k = 0; k < entries_.size(); ++k) {
+    ArchiveEntry &entry = entries_[k];
+    if (!entry.selected) {
+      pipeline.copy_entry(entry, old_archive_);
+      written.push_back(std::move(entry));
+      continue;
+    }
+    if (s_.delete_entries) {
+      sender_.begin(common::EntryDeleting);
+      sender_.buffer().append("%s|", entry.internal_name.c_str());
+      sender_.send(common::EntryDeleting);
+      sender_.begin(common::EntryDeleted);
+      sender_.buffer().append("%s|", entry.internal_name.c_str());
+      sender_.send(common::EntryDeleted);
+    } else {
+      const bool asking = overwrite_ == overwrite_ask;
+      replace_or_keep(entry, pipeline, written, entry_jobs[k]);
+      // No to all: what was made ahead for the later prompts is not needed.
+      if (asking && overwrite_ == overwrite_never && workers_) {
+        for (std::size_t later = k + 1; later < entries_.size(); ++later)
+          if (entry_jobs[later] != no_job) workers_->cancel(entry_jobs[later]);
+      }
+    }
+    ++processed_;
+    ++progress_.files_done;
+  }
+  entries_ = std::move(written);
+
+  for (std::size_t k = 0; k < found_.size(); ++k) {
+    const FoundItem &item = found_[k];
+    if (item.duplicate) continue;
+    ArchiveEntry entry = entry_for(item);
+    if (compress(pipeline, entry, found_jobs[k]) == 0) {
+      if (volumes_) move_entry_to_volumes(entry);
+      entries_.push_back(std::move(entry));
+      ++processed_;
+    }
+    ++progress_.files_done;
+  }
+}
+
 void CompressionRun::replace_or_keep(ArchiveEntry &entry, EntryPipeline &pipeline,
-                                     std::vector<ArchiveEntry> &out) {
+                                     std::vector<ArchiveEntry> &out, std::size_t job) {
   bool replace = false;
   if (overwrite_ == overwrite_always) {
     replace = true;
@@ -402,62 +480,58 @@ void CompressionRun::replace_or_keep(ArchiveEntry &entry, EntryPipeline &pipelin
   if (replace) {
     ArchiveEntry old = entry;
     entry.dos_date_time = entry.file_dos_date_time;
-    if (pipeline.compress_entry(entry) != 0) {
+    if (compress(pipeline, entry, job) != 0) {
       entry = std::move(old);
       pipeline.copy_entry(entry, old_archive_);
       entry.selected = false;
     }
   } else {
+    if (workers_ && job != no_job) workers_->cancel(job);
     pipeline.copy_entry(entry, old_archive_);
     entry.selected = false;
   }
   out.push_back(std::move(entry));
 }
 
-void CompressionRun::write_entries() {
-  EntryPipeline pipeline(
-      PipelineSettings{archive_, s_.compression_level, store_list_, s_.save_attributes, s_.current_disk}, output_,
-      sender_, progress_, encoder_, EntryDataOptions{s_.password, s_.memory_input, s_.memory_input_size});
-  std::vector<ArchiveEntry> written;
-  written.reserve(entries_.size() + found_.size());
-  for (auto &entry : entries_) {
-    if (!entry.selected) {
-      pipeline.copy_entry(entry, old_archive_);
-      written.push_back(std::move(entry));
-      continue;
-    }
-    if (s_.delete_entries) {
-      sender_.begin(common::EntryDeleting);
-      sender_.buffer().append("%s|", entry.internal_name.c_str());
-      sender_.send(common::EntryDeleting);
-      sender_.begin(common::EntryDeleted);
-      sender_.buffer().append("%s|", entry.internal_name.c_str());
-      sender_.send(common::EntryDeleted);
-    } else {
-      replace_or_keep(entry, pipeline, written);
-    }
-    ++processed_;
-    ++progress_.files_done;
-  }
-  entries_ = std::move(written);
+int16_t CompressionRun::compress(EntryPipeline &pipeline, ArchiveEntry &entry, std::size_t job) {
+  if (!workers_ || job == no_job) return pipeline.compress_entry(entry);
+  const RecordedEntryData *recorded = workers_->take(job);
+  int16_t result = pipeline.compress_entry(entry, recorded);
+  workers_->release(job);
+  return result;
+}
 
-  for (const auto &item : found_) {
-    if (item.duplicate) continue;
-    ArchiveEntry entry;
-    entry.external_name = item.disk_path;
-    entry.internal_name = item.stored_name;
-    entry.file_size = item.size;
-    entry.dos_date_time = item.dos_date_time;
-    entry.file_dos_date_time = item.dos_date_time;
-    entry.file_attributes = item.attributes;
-    entry.selected = true;
-    if (pipeline.compress_entry(entry) == 0) {
-      if (volumes_) move_entry_to_volumes(entry);
-      entries_.push_back(std::move(entry));
-      ++processed_;
-    }
-    ++progress_.files_done;
+void CompressionRun::start_workers(EntryPipeline &pipeline, std::vector<std::size_t> &entry_jobs,
+                                   std::vector<std::size_t> &found_jobs) {
+  entry_jobs.assign(entries_.size(), no_job);
+  found_jobs.assign(found_.size(), no_job);
+  const unsigned threads = s_.threads != 0 ? s_.threads : default_thread_count();
+  // Memory input and memory output hold one entry; a delete compresses nothing.
+  if (threads < 2 || s_.memory_input || s_.memory_output || s_.delete_entries) return;
+  workers_.emplace(threads, EntryWorkers::budget_for(threads), s_.password);
+  std::size_t jobs = 0;
+  for (std::size_t k = 0; k < entries_.size(); ++k) {
+    const ArchiveEntry &entry = entries_[k];
+    // An entry still to be asked about is made ahead all the same; a No
+    // throws its data away.
+    if (!entry.selected || overwrite_ == overwrite_never) continue;
+    ArchiveEntry replacing = entry;
+    replacing.dos_date_time = entry.file_dos_date_time;
+    entry_jobs[k] = workers_->add(pipeline.job_for(replacing));
+    ++jobs;
   }
+  for (std::size_t k = 0; k < found_.size(); ++k) {
+    if (found_[k].duplicate) continue;
+    found_jobs[k] = workers_->add(pipeline.job_for(entry_for(found_[k])));
+    ++jobs;
+  }
+  if (jobs < 2) {
+    workers_.reset();
+    entry_jobs.assign(entries_.size(), no_job);
+    found_jobs.assign(found_.size(), no_job);
+    return;
+  }
+  workers_->start();
 }
 
 void CompressionRun::move_entry_to_volumes(ArchiveEntry &entry) {

@@ -3,6 +3,7 @@
 // header or descriptor, attribute mask, EntryDone.
 #include "entry_pipeline.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/crc32.h"
@@ -16,6 +17,14 @@ namespace {
 constexpr std::size_t block_size = 16384;
 // Attribute bits that SaveAttributes decides about: read-only, hidden, system, archive.
 constexpr uint32_t maskable_attributes = 0x01 | 0x02 | 0x04 | 0x20;
+
+// The general purpose flags an entry starts with.
+uint16_t starting_flags(const ArchiveEntry &e, bool encrypting) {
+  uint16_t flags = flag_data_descriptor;
+  if (encrypting) flags |= flag_encrypted;
+  if (needs_utf8_flag(e.internal_name)) flags |= flag_utf8_name;
+  return flags;
+}
 
 }  // namespace
 
@@ -33,11 +42,29 @@ bool store_suffix_match(const std::string &path, const std::string &list) {
   return false;
 }
 
+// The live side of entry data: progress messages and archive writes as the
+// producer goes.
+class EntryPipeline::LiveSink final : public EntryDataSink {
+ public:
+  LiveSink(EntryPipeline &pipeline, const ArchiveEntry &entry, uint64_t bytes_read_before)
+      : pipeline_(pipeline), entry_(entry), before_(bytes_read_before) {}
+  void before_read(uint64_t input_count) override {
+    pipeline_.progress_.bytes_read = before_ + input_count;
+    pipeline_.send_entry_progress(entry_, input_count);
+  }
+  void write(const uint8_t *bytes, std::size_t size) override { pipeline_.write_output(bytes, size); }
+
+ private:
+  EntryPipeline &pipeline_;
+  const ArchiveEntry &entry_;
+  const uint64_t before_;
+};
+
 EntryPipeline::EntryPipeline(const PipelineSettings &settings, ArchiveOutput &output,
                              common::MessageSender &sender, RunProgress &progress, DeflateEncoder &encoder,
                              const EntryDataOptions &data)
-    : settings_(settings), data_(data), output_(output), sender_(sender), progress_(progress), encoder_(encoder),
-      buffer_(block_size + 1), encryption_(data.password) {}
+    : settings_(settings), data_(data), output_(output), sender_(sender), progress_(progress),
+      producer_(encoder, data.password), buffer_(block_size + 1) {}
 
 void EntryPipeline::fail_write() {
   // A memory output that is too small is named "-", as the archive is.
@@ -48,52 +75,41 @@ void EntryPipeline::write_output(const void *data, std::size_t size) {
   if (!output_.write(data, size)) fail_write();
 }
 
-void EntryPipeline::write_entry_data(const uint8_t *data, std::size_t size) {
-  if (!encryption_.active()) {
-    write_output(data, size);
-    return;
+int64_t EntryPipeline::read_input(uint8_t *buffer, uint32_t length) {
+  if (data_.memory_input) {
+    std::size_t got = std::min<std::size_t>(length, data_.memory_input_size - memory_position_);
+    if (got) std::memcpy(buffer, static_cast<const unsigned char *>(data_.memory_input) + memory_position_, got);
+    memory_position_ += static_cast<uint32_t>(got);
+    return static_cast<int64_t>(got);
   }
-  if (cipher_.size() < block_size) cipher_.resize(block_size);
-  while (size > 0) {
-    std::size_t n = std::min(size, block_size);
-    encryption_.encrypt_copy(data, cipher_.data(), n);
-    write_output(cipher_.data(), n);
-    data += n;
-    size -= n;
-  }
+  std::size_t got = input_.read(buffer, length);
+  if (got == 0 && input_.failed()) return -1;
+  return static_cast<int64_t>(got);
 }
 
-int32_t EntryPipeline::read_entry_input(unsigned char *buffer, uint32_t length) {
-  const ArchiveEntry &e = *current_;
+void EntryPipeline::send_entry_progress(const ArchiveEntry &e, uint64_t input_count) {
   // Progress shows 32-bit counts as the message fields are 32 bits wide.
   sender_.begin(common::EntryProgress);
   sender_.buffer().append("%s|%s|%lu|%lu|%d|%i|%i|%li|%li|", settings_.archive_name.c_str(),
                           e.internal_name.c_str(), static_cast<unsigned long>(e.file_size),
-                          static_cast<unsigned long>(input_count_),
-                          common::percent_of(static_cast<uint32_t>(input_count_), e.file_size),
+                          static_cast<unsigned long>(input_count),
+                          common::percent_of(static_cast<uint32_t>(input_count), e.file_size),
                           static_cast<int>(progress_.files_to_process), static_cast<int>(progress_.files_done),
                           static_cast<long>(progress_.total_bytes), static_cast<long>(progress_.bytes_read));
   sender_.send(common::EntryProgress);
+}
 
-  std::size_t got;
-  if (data_.memory_input) {
-    got = std::min<std::size_t>(length, data_.memory_input_size - memory_position_);
-    if (got) std::memcpy(buffer, static_cast<const unsigned char *>(data_.memory_input) + memory_position_, got);
-    memory_position_ += static_cast<uint32_t>(got);
-  } else {
-    got = input_.read(buffer, length);
-  }
-  if (got == 0) {
-    if (input_.failed()) {
-      read_failed_ = true;
-      return -1;
+void EntryPipeline::replay(const ArchiveEntry &e, const RecordedEntryData &recorded, uint64_t bytes_read_before) {
+  std::size_t at = 0;
+  for (const auto &step : recorded.steps) {
+    if (step.write) {
+      write_output(recorded.bytes.data() + at, static_cast<std::size_t>(step.value));
+      at += static_cast<std::size_t>(step.value);
+    } else {
+      progress_.bytes_read = bytes_read_before + step.value;
+      send_entry_progress(e, step.value);
     }
-    return 0;
   }
-  progress_.bytes_read += got;
-  crc_ = common::crc32(crc_, buffer, got);
-  input_count_ += got;
-  return static_cast<int32_t>(got);
 }
 
 void EntryPipeline::send_entry_done(const ArchiveEntry &e) {
@@ -107,36 +123,49 @@ void EntryPipeline::send_entry_done(const ArchiveEntry &e) {
   sender_.send(common::EntryDone);
 }
 
-int16_t EntryPipeline::compress_entry(ArchiveEntry &e) {
-  bool directory = e.is_directory();
-  bool stored = settings_.level == 0 || directory ||
+EntryDataPlan EntryPipeline::plan_for(const ArchiveEntry &e) const {
+  EntryDataPlan plan;
+  plan.directory = e.is_directory();
+  plan.stored = settings_.level == 0 || plan.directory ||
                 (settings_.level != 3 && settings_.store_list &&
                  store_suffix_match(e.external_name, *settings_.store_list));
+  plan.level = settings_.level;
+  plan.output_seekable = output_.seekable();
+  plan.check_value = output_.to_memory() ? memory_check_value : file_check_value(e.dos_date_time);
+  return plan;
+}
 
+EntryJob EntryPipeline::job_for(const ArchiveEntry &e) const {
+  EntryJob job;
+  job.path = e.external_name;
+  job.plan = plan_for(e);
+  job.flags = starting_flags(e, producer_.encrypting());
+  job.size = e.file_size;
+  return job;
+}
+
+int16_t EntryPipeline::compress_entry(ArchiveEntry &e, const RecordedEntryData *recorded) {
+  const EntryDataPlan plan = plan_for(e);
+  const bool directory = plan.directory;
   const bool from_memory = data_.memory_input != nullptr;
-  const bool encrypting = encryption_.active();
-  current_ = &e;
+  const bool encrypting = producer_.encrypting();
   input_.close();
-  read_failed_ = false;
-  if (!directory && !from_memory && !platform::succeeded(input_.open(e.external_name, platform::OpenMode::read))) {
+  if (recorded ? recorded->open_failed
+               : !directory && !from_memory &&
+                     !platform::succeeded(input_.open(e.external_name, platform::OpenMode::read))) {
     sender_.warning(warning_cannot_open, e.external_name);
     return 2;
   }
 
   e.version_made_by = version_made_by_dos_20;
   e.dos_host = true;
-  e.method = stored ? method_stored : method_deflated;
-  e.version_needed = stored ? version_needed_stored : version_needed_deflated;
-  e.crc32 = 0;
-  e.flags = flag_data_descriptor;
-  if (encrypting) {
-    e.flags |= flag_encrypted;
-    e.crc32 = output_.to_memory() ? memory_check_value : file_check_value(e.dos_date_time);
-  }
-  if (needs_utf8_flag(e.internal_name)) e.flags |= flag_utf8_name;
+  e.method = plan.stored ? method_stored : method_deflated;
+  e.version_needed = plan.stored ? version_needed_stored : version_needed_deflated;
+  e.crc32 = encrypting ? plan.check_value : 0;
+  e.flags = starting_flags(e, encrypting);
   e.local_flags = e.flags;
   e.uncompressed_size = directory ? 0 : e.file_size;
-  e.compressed_size = stored ? e.uncompressed_size : 0;
+  e.compressed_size = plan.stored ? e.uncompressed_size : 0;
   const uint32_t header_size = encrypting ? static_cast<uint32_t>(common::encryption_header_size) : 0;
   e.compressed_size += header_size;
   e.internal_attributes = 0;
@@ -145,48 +174,34 @@ int16_t EntryPipeline::compress_entry(ArchiveEntry &e) {
   uint64_t header_offset = output_.offset();
 
   if (!write_local_header(e, output_)) fail_write();
-  if (encrypting) {
-    std::array<uint8_t, common::encryption_header_size> header;
-    // Without the system's random bytes the header would be guessable; no
-    // weaker source stands in.
-    if (!encryption_.write_encryption_header(e.crc32, header)) end_run(sender_, error_internal, "");
-    write_output(header.data(), header.size());
-  }
 
-  crc_ = 0;
-  input_count_ = 0;
-  uint64_t result_count = 0;
-  if (!stored) {
-    DeflateEntryFields fields;
-    fields.general_purpose_flags = e.flags;
-    auto reader = [this](uint8_t *buffer, uint32_t length) { return read_entry_input(buffer, length); };
-    auto writer = [this](const uint8_t *bytes, std::size_t length) { write_entry_data(bytes, length); };
-    DeflateEntryResult r = encoder_.compress(settings_.level, output_.seekable(), reader, writer, fields);
-    e.flags = fields.general_purpose_flags;
-    e.method = fields.method;
-    // The text/binary bit describes deflated data only; an entry that ended stored keeps 0.
-    e.internal_attributes = e.method == method_deflated ? fields.internal_attributes : 0;
-    result_count = r.compressed_size;
-  } else if (!directory) {
-    for (;;) {
-      int32_t n = read_entry_input(buffer_.data(), block_size);
-      if (n <= 0) break;
-      // The run's own buffer, already counted in the CRC: encrypted in place.
-      encryption_.encrypt_buffer(buffer_.data(), static_cast<std::size_t>(n));
-      write_output(buffer_.data(), static_cast<std::size_t>(n));
-    }
-    result_count = input_count_;
+  const uint64_t bytes_read_before = progress_.bytes_read;
+  EntryDataResult r;
+  if (recorded) {
+    replay(e, *recorded, bytes_read_before);
+    r = recorded->result;
+  } else {
+    LiveSink sink(*this, e, bytes_read_before);
+    auto read = [this](uint8_t *buffer, uint32_t length) { return read_input(buffer, length); };
+    r = producer_.produce(plan, e.flags, read, sink);
   }
   input_.close();
+  progress_.bytes_read = bytes_read_before + r.input_count;
+  // Without the system's random bytes the header would be guessable; no
+  // weaker source stands in.
+  if (r.no_random_bytes) end_run(sender_, error_internal, "");
+  e.flags = r.flags;
+  e.method = r.method;
+  e.internal_attributes = r.internal_attributes;
   // A read error, stored or deflated, must not pass as a short but sound entry.
-  if (read_failed_) end_run(sender_, error_bad_archive, "");
-  result_count += header_size;
-  if (input_count_ > 0xFFFFFFFFull || result_count > 0xFFFFFFFFull || output_.offset() > 0xFFFFFFFFull)
+  if (r.read_failed) end_run(sender_, error_bad_archive, "");
+  uint64_t result_count = r.data_size + header_size;
+  if (r.input_count > 0xFFFFFFFFull || result_count > 0xFFFFFFFFull || output_.offset() > 0xFFFFFFFFull)
     end_run(sender_, error_too_many_files, e.external_name);
 
   e.compressed_size = static_cast<uint32_t>(result_count);
-  e.crc32 = crc_;
-  e.uncompressed_size = static_cast<uint32_t>(input_count_);
+  e.crc32 = r.crc32;
+  e.uncompressed_size = static_cast<uint32_t>(r.input_count);
 
   e.version_needed = e.method == method_deflated ? version_needed_deflated : version_needed_stored;
   // An encrypted entry keeps bit 3 and gets a data descriptor even so: the
@@ -217,7 +232,6 @@ int16_t EntryPipeline::compress_entry(ArchiveEntry &e) {
   e.external_attributes = e.file_attributes & ~cleared;
 
   send_entry_done(e);
-  current_ = nullptr;
   return 0;
 }
 

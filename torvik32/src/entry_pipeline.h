@@ -12,7 +12,8 @@
 #include "archive_output.h"
 #include "common/messages.h"
 #include "deflate_encoder.h"
-#include "entry_encryption.h"
+#include "entry_data.h"
+#include "entry_workers.h"
 #include "platform/file_stream.h"
 
 namespace torvik32 {
@@ -56,21 +57,32 @@ class EntryPipeline {
   // Compresses the file at entry.external_name under entry.internal_name; the
   // caller has set the entry's DOS date-time, file size and attributes. Returns
   // 0 when the entry was written, 2 when the file could not be opened (warning
-  // 2 sent, nothing written). Every other failure ends the run.
-  int16_t compress_entry(ArchiveEntry &entry);
+  // 2 sent, nothing written). Every other failure ends the run. With
+  // `recorded`, the entry's data is what a worker made of the same file
+  // (job_for), and the entry is written and reported as if made here.
+  int16_t compress_entry(ArchiveEntry &entry, const RecordedEntryData *recorded = nullptr);
+
+  // What compress_entry would make of `entry`'s file, for a worker to make
+  // ahead; `entry` as compress_entry will receive it.
+  EntryJob job_for(const ArchiveEntry &entry) const;
 
   // Copies the entry's local header, data and data descriptor byte for byte
   // from `old_archive` and moves its local header offset to the output's.
   void copy_entry(ArchiveEntry &entry, platform::File &old_archive);
 
  private:
-  // Reads the next input block: 0 at the end, -1 on a read error. Sends
-  // EntryProgress first and feeds the CRC and the counters.
-  int32_t read_entry_input(unsigned char *buffer, uint32_t length);
+  class LiveSink;
+
+  EntryDataPlan plan_for(const ArchiveEntry &entry) const;
+  // The input of `read_entry_input`: the open file or the memory input; -1
+  // on a read error.
+  int64_t read_input(uint8_t *buffer, uint32_t length);
+  // Sends EntryProgress before a read, with `input_count` bytes of the entry
+  // taken so far (the run's bytes read are already counted up to them).
+  void send_entry_progress(const ArchiveEntry &entry, uint64_t input_count);
+  // Writes a worker's record of the entry's data in its place.
+  void replay(const ArchiveEntry &entry, const RecordedEntryData &recorded, uint64_t bytes_read_before);
   void write_output(const void *data, std::size_t size);
-  // Writes entry data, encrypted when a password is in force; the bytes
-  // themselves stay as they are (the Deflate window holds them).
-  void write_entry_data(const uint8_t *data, std::size_t size);
   [[noreturn]] void fail_write();
   void send_entry_done(const ArchiveEntry &entry);
 
@@ -79,18 +91,12 @@ class EntryPipeline {
   ArchiveOutput &output_;
   common::MessageSender &sender_;
   RunProgress &progress_;
-  DeflateEncoder &encoder_;
+  EntryDataProducer producer_;
   std::vector<unsigned char> buffer_;
-  EntryEncryption encryption_;
-  std::vector<uint8_t> cipher_;
   uint32_t memory_position_ = 0;
 
   // Per entry.
   platform::File input_;
-  const ArchiveEntry *current_ = nullptr;
-  uint32_t crc_ = 0;
-  uint64_t input_count_ = 0;
-  bool read_failed_ = false;
 };
 
 }  // namespace torvik32

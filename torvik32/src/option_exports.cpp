@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "entry_workers.h"
 #include "platform/debug_output.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
@@ -325,6 +326,13 @@ TORVIK_API int16_t TORVIK_CALL Torvik_SetArchiveDate(int32_t mode) {
 TORVIK_API int16_t TORVIK_CALL Torvik_SetCompressionLevel(int32_t level) {
   return value_option(
       state().compression_level, level, [](uint16_t v) { return v <= 3; }, true);
+}
+
+TORVIK_API int16_t TORVIK_CALL Torvik_SetThreads(int32_t count) {
+  auto &s = state();
+  auto v = static_cast<uint16_t>(count);
+  if (v <= torvik32::max_threads) s.threads = v;
+  return static_cast<int16_t>(s.threads != 0 ? s.threads : torvik32::default_thread_count());
 }
 
 TORVIK_API int16_t TORVIK_CALL Torvik_SetTempDrive(const char *path) {

@@ -54,6 +54,7 @@ void reset_options(TorvikState &s) {
   s.memory_input_size = 0;
   s.comment_length = 0;
   s.include_files_newer = s.include_files_older = 0;
+  s.threads = 0;
   s.selection_option = false;
 
   s.exclude.clear();

@@ -63,6 +63,8 @@ struct TorvikState {
   uint32_t memory_input_size = 0;
   void *memory_output = nullptr;
   uint32_t memory_output_size = 0;
+  // Threads compressing new entries (1..64); 0 for the default.
+  uint16_t threads = 0;
   // Set by most setters: with no include pattern a run then takes "*.*".
   bool selection_option = false;
 

@@ -1,0 +1,240 @@
+// The workers that make entries ahead of the run: they take the entries in the
+// run's order while the memory budget allows, and record each entry's reads
+// and writes for the run's thread to replay.
+#include "entry_workers.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "platform/processors.h"
+
+namespace torvik32 {
+namespace {
+
+constexpr uint64_t mebibyte = 1024 * 1024;
+
+// Thrown from a recording step when the entry is no longer wanted or has
+// outgrown its reservation: the worker gives it up.
+struct GiveUp {};
+
+// Records a worker's steps and bytes, within the entry's reservation.
+class RecordingSink final : public EntryDataSink {
+ public:
+  RecordingSink(RecordedEntryData &data, uint64_t limit, const std::atomic<bool> &cancelled,
+                const std::atomic<bool> &stop)
+      : data_(data), limit_(limit), cancelled_(cancelled), stop_(stop) {}
+
+  void before_read(uint64_t input_count) override {
+    if (cancelled_.load(std::memory_order_relaxed) || stop_.load(std::memory_order_relaxed)) throw GiveUp{};
+    data_.steps.push_back({input_count, false});
+  }
+
+  void write(const uint8_t *bytes, std::size_t size) override {
+    // A file that grew since it was selected may not fit: the run's thread
+    // then compresses it as it stands.
+    if (size > limit_ - data_.bytes.size()) throw GiveUp{};
+    data_.bytes.insert(data_.bytes.end(), bytes, bytes + size);
+    data_.steps.push_back({size, true});
+  }
+
+ private:
+  RecordedEntryData &data_;
+  const uint64_t limit_;
+  const std::atomic<bool> &cancelled_;
+  const std::atomic<bool> &stop_;
+};
+
+}  // namespace
+
+unsigned default_thread_count() {
+  if (unsigned set = platform::thread_count_setting(max_threads)) return set;
+  return std::min(platform::processor_count(), max_threads);
+}
+
+uint64_t EntryWorkers::budget_for(unsigned threads) {
+  return std::clamp<uint64_t>(uint64_t{threads} * 16 * mebibyte, 32 * mebibyte, 256 * mebibyte);
+}
+
+uint64_t EntryWorkers::reservation_for(uint64_t size) {
+  // Deflate that does not pay sends stored blocks of at least 4 KiB with 5
+  // header bytes each; the encryption header adds 12 bytes.
+  return size + size / 256 + 1024;
+}
+
+EntryWorkers::EntryWorkers(unsigned threads, uint64_t budget, std::string password)
+    : threads_(std::max(threads, 1u)), budget_(budget), password_(std::move(password)) {}
+
+EntryWorkers::~EntryWorkers() {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    stop_ = true;
+  }
+  work_ready_.notify_all();
+  for (auto &worker : workers_) worker.join();
+}
+
+std::size_t EntryWorkers::add(EntryJob job) {
+  Job &added = jobs_.emplace_back();
+  added.job = std::move(job);
+  added.reservation = reservation_for(added.job.size);
+  // A folder has no data; an entry this large would leave no room for others.
+  if (added.job.plan.directory || added.reservation > budget_ / 2) added.state = State::own_thread;
+  return jobs_.size() - 1;
+}
+
+void EntryWorkers::start() {
+  std::size_t waiting = static_cast<std::size_t>(
+      std::count_if(jobs_.begin(), jobs_.end(), [](const Job &j) { return j.state == State::waiting; }));
+  std::size_t count = std::min<std::size_t>(threads_, waiting);
+  for (std::size_t k = 0; k < count; ++k) {
+    try {
+      workers_.emplace_back([this] { work(); });
+    } catch (const std::system_error &) {
+      // Fewer workers: the run's thread compresses what none of them takes.
+      break;
+    }
+  }
+}
+
+bool EntryWorkers::next_job(std::unique_lock<std::mutex> &lock, std::size_t &n) {
+  for (;;) {
+    if (stop_) return false;
+    while (next_ < jobs_.size() && jobs_[next_].state != State::waiting) ++next_;
+    if (next_ == jobs_.size()) return false;
+    Job &job = jobs_[next_];
+    // Entries start in order; the next one waits until the run has written
+    // enough of those made before it.
+    if (held_ == 0 || held_ + job.reservation <= budget_) {
+      job.state = State::running;
+      job.holds = true;
+      held_ += job.reservation;
+      n = next_++;
+      return true;
+    }
+    work_ready_.wait(lock);
+  }
+}
+
+void EntryWorkers::make(Job &job, EntryDataProducer &producer, platform::File &input) {
+  RecordedEntryData &data = job.data;
+  if (job.cancelled || stop_) throw GiveUp{};
+  data.source_status = platform::file_identity(job.job.path, data.source);
+  if (!platform::succeeded(input.open(job.job.path, platform::OpenMode::read))) {
+    data.open_failed = true;
+    return;
+  }
+  data.bytes.reserve(static_cast<std::size_t>(job.reservation));
+  RecordingSink sink(data, job.reservation, job.cancelled, stop_);
+  auto read = [&input](uint8_t *buffer, uint32_t length) -> int64_t {
+    std::size_t got = input.read(buffer, length);
+    if (got == 0 && input.failed()) return -1;
+    return static_cast<int64_t>(got);
+  };
+  data.result = producer.produce(job.job.plan, job.job.flags, read, sink);
+}
+
+void EntryWorkers::work() {
+  DeflateEncoder encoder;
+  EntryDataProducer producer(encoder, password_);
+  platform::File input;
+  std::unique_lock<std::mutex> lock(lock_);
+  for (;;) {
+    std::size_t n = 0;
+    if (!next_job(lock, n)) return;
+    Job &job = jobs_[n];
+    lock.unlock();
+    bool made = false;
+    try {
+      make(job, producer, input);
+      made = true;
+    } catch (...) {
+      // Given up (not wanted, too large, out of memory): the run's thread
+      // compresses the entry itself if it still needs it.
+    }
+    input.close();
+    lock.lock();
+    if (job.cancelled) {
+      free_job(job);
+      job.state = State::finished;
+    } else if (made) {
+      job.state = State::done;
+    } else {
+      free_job(job);
+      job.state = State::given_up;
+    }
+    job_done_.notify_all();
+    work_ready_.notify_all();
+  }
+}
+
+void EntryWorkers::free_job(Job &job) {
+  job.data = RecordedEntryData{};
+  if (job.holds) {
+    held_ -= job.reservation;
+    job.holds = false;
+  }
+}
+
+const RecordedEntryData *EntryWorkers::take(std::size_t n) {
+  std::unique_lock<std::mutex> lock(lock_);
+  Job &job = jobs_[n];
+  if (job.state == State::waiting) {
+    job.state = State::own_thread;
+    return nullptr;
+  }
+  job_done_.wait(lock, [&job] { return job.state != State::running; });
+  if (job.state != State::done) return nullptr;
+  // Done jobs are only the run's thread's to touch.
+  lock.unlock();
+  platform::FileIdentity now;
+  platform::Status status = platform::file_identity(job.job.path, now);
+  lock.lock();
+  if (status != job.data.source_status || (platform::succeeded(status) && !(now == job.data.source))) {
+    free_job(job);
+    job.state = State::given_up;
+    work_ready_.notify_all();
+    return nullptr;
+  }
+  return &job.data;
+}
+
+void EntryWorkers::wait_until_made(std::size_t n) {
+  std::unique_lock<std::mutex> lock(lock_);
+  Job &job = jobs_[n];
+  job_done_.wait(lock, [&job] { return job.state != State::waiting && job.state != State::running; });
+}
+
+void EntryWorkers::release(std::size_t n) {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    Job &job = jobs_[n];
+    if (job.state != State::done) return;
+    free_job(job);
+    job.state = State::finished;
+  }
+  work_ready_.notify_all();
+}
+
+void EntryWorkers::cancel(std::size_t n) {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    Job &job = jobs_[n];
+    switch (job.state) {
+      case State::waiting:
+        job.state = State::finished;
+        return;
+      case State::running:
+        job.cancelled = true;
+        return;
+      case State::done:
+        free_job(job);
+        job.state = State::finished;
+        break;
+      default:
+        return;
+    }
+  }
+  work_ready_.notify_all();
+}
+
+}  // namespace torvik32

@@ -1,0 +1,129 @@
+// Entries compressed ahead of the run on worker threads: each new entry's bytes
+// depend only on its file and the run's options, so workers make them into
+// memory while the run's thread writes the entries before them. A worker sends
+// no message and writes nothing to the archive; it records what it did, and
+// the run's thread replays that record in the entry's place, so the archive and
+// every message come out as from a run without workers.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "entry_data.h"
+#include "platform/file_stream.h"
+#include "platform/file_system.h"
+
+namespace torvik32 {
+
+// One entry's data as a worker made it.
+struct RecordedEntryData {
+  // The file as the worker found it before opening it; the run's thread uses
+  // the record only while the file is still so.
+  platform::Status source_status = platform::Status::ok;
+  platform::FileIdentity source;
+  // The input file could not be opened; nothing else was done.
+  bool open_failed = false;
+  EntryDataResult result;
+  // The producer's steps in order: a read of the input (value: the input
+  // count before it) or a write (value: its size, taken from `bytes`).
+  struct Step {
+    uint64_t value;
+    bool write;
+  };
+  std::vector<Step> steps;
+  std::vector<uint8_t> bytes;
+};
+
+// An entry to compress: its file, and everything its bytes depend on.
+struct EntryJob {
+  std::string path;
+  EntryDataPlan plan;
+  uint16_t flags = 0;
+  uint32_t size = 0;  // the file's size at selection
+};
+
+// Most threads a run compresses with.
+inline constexpr unsigned max_threads = 64;
+
+// The thread count a run uses when the caller sets none: the setting
+// TORVIK_THREADS (1..64), else the number of processors (at most 64).
+unsigned default_thread_count();
+
+class EntryWorkers {
+ public:
+  // Memory that entries made ahead may hold at once, for `threads` workers.
+  static uint64_t budget_for(unsigned threads);
+  // Memory held by one entry of `size` bytes while it waits: its data may
+  // grow a little beyond its size when it does not shrink.
+  static uint64_t reservation_for(uint64_t size);
+
+  // `threads` workers (at least 1) that share `budget` bytes; `password`
+  // encrypts every entry when not empty.
+  EntryWorkers(unsigned threads, uint64_t budget, std::string password);
+  // Stops the workers (an entry being made is given up) and waits for them.
+  ~EntryWorkers();
+  EntryWorkers(const EntryWorkers &) = delete;
+  EntryWorkers &operator=(const EntryWorkers &) = delete;
+
+  // Adds the next entry in the order the run writes them; its number. Entries
+  // too large for the budget are left to the run's thread. Before start().
+  std::size_t add(EntryJob job);
+  // Starts the workers on the entries added.
+  void start();
+
+  // The data of entry `n`, waiting while a worker is making it; null when the
+  // run's thread compresses it itself (no worker has started it, it was too
+  // large, the worker gave it up, or the file has changed since the worker
+  // read it: the entry is made of the file as it stands when the run reaches
+  // it). From then on no worker touches it.
+  const RecordedEntryData *take(std::size_t n);
+  // Waits until the workers have made or given up entry `n` (which they will
+  // once the entries before it are released); tests use it to see what the
+  // workers did before the run's thread asks.
+  void wait_until_made(std::size_t n);
+  // Frees what entry `n` holds, once its data has been written.
+  void release(std::size_t n);
+  // Entry `n` will not be written (its old entry is kept): no worker starts
+  // it, one making it stops, and what it holds is freed.
+  void cancel(std::size_t n);
+
+ private:
+  enum class State { waiting, running, done, given_up, own_thread, finished };
+  struct Job {
+    EntryJob job;
+    uint64_t reservation = 0;
+    State state = State::waiting;
+    // Read by the worker making it between its steps.
+    std::atomic<bool> cancelled{false};
+    bool holds = false;  // its reservation counts against the budget
+    RecordedEntryData data;
+  };
+  struct Stopped {};
+
+  void work();
+  bool next_job(std::unique_lock<std::mutex> &lock, std::size_t &n);
+  void make(Job &job, EntryDataProducer &producer, platform::File &input);
+  void free_job(Job &job);
+
+  const unsigned threads_;
+  const uint64_t budget_;
+  const std::string password_;
+
+  std::mutex lock_;
+  std::condition_variable work_ready_;  // a job may start, or stop
+  std::condition_variable job_done_;    // a running job has ended
+  std::deque<Job> jobs_;
+  std::size_t next_ = 0;  // no job before it is waiting
+  uint64_t held_ = 0;     // reservations of running and done jobs
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace torvik32
