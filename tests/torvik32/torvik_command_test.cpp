@@ -79,6 +79,22 @@ TEST_F(CommandTest, UnclearCommandLinesAreRefused) {
   EXPECT_NE(help.output.find("Usage: torvik"), std::string::npos);
 }
 
+TEST_F(CommandTest, ThreadCountsGiveTheSameArchive) {
+  for (int i = 0; i < 40; ++i) make_file("src/f" + std::string(1, static_cast<char>('a' + i % 26)) + std::to_string(i),
+                                         std::string(static_cast<std::size_t>(500 * i), static_cast<char>('a' + i % 7)));
+  ASSERT_EQ(run("-q -j 1 one.zip src").status, 0);
+  ASSERT_EQ(run("-q -j 4 four.zip src").status, 0);
+  ASSERT_EQ(run("-q --threads=2 two.zip src").status, 0);
+  std::string one = read_host(work() / "one.zip");
+  EXPECT_FALSE(one.empty());
+  EXPECT_TRUE(read_host(work() / "four.zip") == one);
+  EXPECT_TRUE(read_host(work() / "two.zip") == one);
+  EXPECT_EQ(run("-j 0 x.zip src").status, 2);
+  EXPECT_EQ(run("-j 65 x.zip src").status, 2);
+  EXPECT_EQ(run("-j x.zip src").status, 2);
+  EXPECT_FALSE(fs::exists(work() / "x.zip"));
+}
+
 TEST_F(CommandTest, CommentOnlyUpdateAddsNothing) {
   make_file("a.txt", "a");
   ASSERT_EQ(run("-q out.zip a.txt").status, 0);

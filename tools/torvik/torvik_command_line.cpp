@@ -90,6 +90,9 @@ const char *usage_text() {
          "                         encryption); other users can see command lines, so\n"
          "                         prefer --password-stdin\n"
          "      --password-stdin   read the password from the first line of standard input\n"
+         "  -j, --threads N        compress with N threads, 1 to 64 (1: one at a time; the\n"
+         "                         archive is the same for every N); default: the setting\n"
+         "                         TORVIK_THREADS, else one per processor\n"
          "  -q, --quiet            no progress line\n"
          "  -h, --help             this text\n"
          "\n"
@@ -150,6 +153,9 @@ std::optional<CommandLine> parse_command_line(int argc, char **argv, std::string
       c.view = true;
     } else if (name == "-D" || name == "--empty-dirs") {
       c.empty_directories = true;
+    } else if (name == "-j" || name == "--threads") {
+      if (!take(v)) return std::nullopt;
+      if (!(c.threads = parse_number(v, 1, 64))) return error = "threads must be 1 to 64", std::nullopt;
     } else if (name == "-q" || name == "--quiet") {
       c.quiet = true;
     } else if (name == "-h" || name == "--help") {

@@ -46,6 +46,7 @@ struct CommandLine {
   std::optional<std::pair<uint32_t, uint32_t>> span_images;
   std::optional<std::string> password;  // -P, --password PW
   bool password_stdin = false;          // --password-stdin
+  std::optional<int> threads;           // -j N: compressing threads, 1..64
   bool quiet = false;                   // -q
   bool help = false;
 };

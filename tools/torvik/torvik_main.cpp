@@ -138,6 +138,7 @@ int main(int argc, char **argv) {
     Torvik_SpanSizes(c.span_images->first, c.span_images->second);
   }
   if (password) Torvik_Encrypt(password->c_str());
+  if (c.threads) Torvik_SetThreads(*c.threads);
 
   int32_t result = Torvik();
   if (c.view) torvik_cli::finish_listing();
