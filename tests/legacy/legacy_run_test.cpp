@@ -101,6 +101,54 @@ TEST_F(LegacyRun, EntriesWithADataDescriptorTakeTheirSizeFromTheCentralRecord) {
   EXPECT_EQ(read_file(dir / "out" / "i.txt"), as_string(text));
 }
 
+// Field 11 of the progress messages counts the bytes whose bits the decoder
+// has used when a piece fills, as a decoder taking one byte at a time would
+// have taken them: 9-bit codes of one byte each, so piece k of 65,408 bytes
+// (shrunk) or 32,768 bytes (imploded, raw literals) has used 9/8 of its size.
+std::vector<std::string> progress_counts(const untorvik_test::Recorder &recorder) {
+  std::vector<std::string> out;
+  for (auto &p : recorder.texts(common::ExtractProgress)) out.push_back(fields(p)[8]);
+  return out;
+}
+
+TEST_F(LegacyRun, ShrunkProgressCountsTheBytesTheCodesUsed) {
+  LsbBitWriter out;
+  Bytes data;
+  for (int i = 0; i < 70000; ++i) {
+    const auto byte = static_cast<std::uint8_t>("shrink"[i % 6]);
+    data.push_back(byte);
+    out.bits(byte, 9);
+  }
+  TestEntry e{.name = "codes.bin", .data = as_string(data), .method = 1, .version_needed = 10};
+  e.raw_data = as_string(out.finish());
+  ASSERT_EQ(e.raw_data.size(), 78750u);
+  std::string archive = put_archive(untorvik_test::build_zip({e}));
+  EXPECT_EQ(extract(archive), 1);
+  EXPECT_EQ(read_file(dir / "out" / "codes.bin"), as_string(data));
+  EXPECT_EQ(progress_counts(recorder), (std::vector<std::string>{"0", "73584", "78750"}));
+}
+
+TEST_F(LegacyRun, ImplodedProgressCountsTheBytesTheCodesUsed) {
+  const ImplodeOptions options{.dictionary_8k = true, .literal_tree = false};
+  Bytes data;
+  std::vector<ImplodeToken> tokens;
+  for (int i = 0; i < 40000; ++i) {
+    const auto byte = static_cast<std::uint8_t>(i * 7919 % 251);
+    data.push_back(byte);
+    tokens.push_back({.literal = true, .byte = byte});
+  }
+  TestEntry e{.name = "raw.bin", .data = as_string(data), .method = 6, .flags = implode_flags(options),
+              .version_needed = 10};
+  e.raw_data = as_string(implode_tokens(tokens, options));
+  // The trees take whole bytes; then each literal is a flag bit and 8 raw bits.
+  const std::size_t trees = e.raw_data.size() - (9 * 40000 + 7) / 8;
+  std::string archive = put_archive(untorvik_test::build_zip({e}));
+  EXPECT_EQ(extract(archive), 1);
+  EXPECT_EQ(read_file(dir / "out" / "raw.bin"), as_string(data));
+  EXPECT_EQ(progress_counts(recorder),
+            (std::vector<std::string>{"0", std::to_string(trees + 9 * 32768 / 8), std::to_string(e.raw_data.size())}));
+}
+
 TEST_F(LegacyRun, ListingGivesMethodCodes10And60) {
   const std::string archive = put_archive(untorvik_test::build_zip(
       {shrunk_entry("a.txt", bytes_of("shrunk shrunk shrunk")),

@@ -66,6 +66,59 @@ TEST_F(ExtractionRun, ReportsProgressPerBlockFromZeroToAHundred) {
   EXPECT_EQ(percent.back(), "100");
 }
 
+// Field 11 of the progress messages counts the entry-data bytes taken so far,
+// not what the archive's read buffer holds: a 100,000-byte stored entry after
+// a 1,000-byte one.
+TEST_F(ExtractionRun, ProgressCountsTheBytesTakenNotTheBytesBuffered) {
+  std::string archive = put_archive(
+      build_zip({{.name = "small.bin", .data = pattern_data(1000)}, {.name = "big.bin", .data = pattern_data(100000)}}));
+  for (bool testing : {false, true}) {
+    recorder.messages.clear();
+    if (testing) {
+      EXPECT_EQ(test(archive), 2);
+    } else {
+      EXPECT_EQ(extract(archive), 2);
+    }
+    std::vector<std::string> small_counts, big_counts;
+    for (auto &p : recorder.texts(testing ? common::TestProgress : common::ExtractProgress)) {
+      auto f = fields(p);
+      (f[6] == "0" ? small_counts : big_counts).push_back(f[8]);
+    }
+    EXPECT_EQ(small_counts, (std::vector<std::string>{"0", "1000"})) << testing;
+    EXPECT_EQ(big_counts, (std::vector<std::string>{"1000", "33768", "66536", "99304", "101000"})) << testing;
+    auto done = recorder.texts(testing ? common::EntryTested : common::EntryExtracted);
+    ASSERT_EQ(done.size(), 2u);
+    EXPECT_EQ(fields(done[0])[8], "1000");
+    EXPECT_EQ(fields(done[1])[8], "101000");
+  }
+}
+
+// Deflated entries: every count lies within the bytes the entry had, grows
+// with every block, and ends at the whole entry.
+TEST_F(ExtractionRun, DeflatedProgressCountsStayWithinTheEntry) {
+  std::string first = pattern_data(5000), second = pattern_data(300000);
+  const std::size_t first_size = deflate_raw(first).size(), second_size = deflate_raw(second).size();
+  std::string archive = put_archive(
+      build_zip({{.name = "a", .data = first, .method = 8}, {.name = "b", .data = second, .method = 8}}));
+  EXPECT_EQ(extract(archive), 2);
+  uint64_t last = 0;
+  std::size_t blocks = 0;
+  for (auto &p : recorder.texts(common::ExtractProgress)) {
+    auto f = fields(p);
+    uint64_t count = std::stoull(f[8]);
+    EXPECT_GE(count, last);
+    if (f[6] == "1") {
+      EXPECT_GE(count, first_size);
+      EXPECT_LE(count, first_size + second_size);
+      ++blocks;
+    }
+    last = count;
+  }
+  EXPECT_EQ(blocks, 1u + (300000 + 32767) / 32768);
+  EXPECT_EQ(last, first_size + second_size);
+  EXPECT_EQ(fields(recorder.texts(common::EntryExtracted).back())[8], std::to_string(first_size + second_size));
+}
+
 TEST_F(ExtractionRun, RestoreStructureRecreatesFolders) {
   std::string archive = put_archive(build_zip({{.name = "docs/", .data = "", .external_attributes = 0x10},
                                                {.name = "docs/a.txt", .data = "A"},

@@ -423,7 +423,7 @@ bool ArchiveReader::read_local_record(uint32_t central_crc32, uint32_t central_c
     l.compressed_size = central_compressed;
   }
   local_ = l;
-  remaining_ = l.compressed_size;
+  start_entry_data(l.compressed_size);
   return true;
 }
 
@@ -438,7 +438,7 @@ void ArchiveReader::take_local_from_central() {
   l.compressed_size = central_.compressed_size;
   l.uncompressed_size = central_.uncompressed_size;
   local_ = l;
-  remaining_ = l.compressed_size;
+  start_entry_data(l.compressed_size);
 }
 
 void ArchiveReader::report_short_field(FieldOwner owner) {
@@ -499,6 +499,13 @@ int ArchiveReader::read_data_byte() {
   return byte;
 }
 
+void ArchiveReader::start_entry_data(int64_t compressed_size) {
+  if (!uses_reported_) bytes_read_ += uncounted_;
+  uncounted_ = 0;
+  uses_reported_ = false;
+  remaining_ = compressed_size;
+}
+
 std::span<const uint8_t> ArchiveReader::refill() {
   if (remaining_ <= 0) return {};
   std::size_t want = static_cast<std::size_t>(std::min<int64_t>(remaining_, stream_buffer_size));
@@ -515,7 +522,7 @@ std::span<const uint8_t> ArchiveReader::refill() {
     buffer_pos_ += got;
   }
   remaining_ -= static_cast<int64_t>(got);
-  bytes_read_ += static_cast<uint32_t>(got);
+  uncounted_ += static_cast<uint32_t>(got);
   if (decryptor_ && got) {
     // Decrypted into a copy: the stream buffer keeps the bytes as stored.
     decrypted_.assign(data, data + got);
@@ -525,9 +532,19 @@ std::span<const uint8_t> ArchiveReader::refill() {
   return {data, got};
 }
 
+void ArchiveReader::note_unused(std::size_t count) {
+  const auto unused = static_cast<uint32_t>(std::min<std::size_t>(count, uncounted_));
+  bytes_read_ += uncounted_ - unused;
+  uncounted_ = unused;
+  uses_reported_ = true;
+}
+
 void ArchiveReader::give_back(std::size_t count) {
   remaining_ += static_cast<int64_t>(count);
-  bytes_read_ -= static_cast<uint32_t>(count);
+  const auto unused = static_cast<uint32_t>(std::min<std::size_t>(count, uncounted_));
+  bytes_read_ += uncounted_ - unused;
+  uncounted_ = 0;
+  uses_reported_ = true;
   // Put the read position back too, so a later read continues after the
   // bytes the decoder used (the entry's data descriptor, say).
   seek(position() - static_cast<int64_t>(count));

@@ -168,8 +168,12 @@ class ArchiveReader final : public InflateInput {
   // archive cannot be read. Decrypted when a decryptor is attached.
   int read_data_byte();
 
-  // InflateInput: bulk entry data within the remaining count.
+  // InflateInput: bulk entry data within the remaining count. Bytes handed
+  // out in bulk count as read once the taker has used them: what it says of
+  // them before a hand-out (note_unused) or at the end (give_back); a taker
+  // that never says has them counted when they are handed out.
   std::span<const uint8_t> refill() override;
+  void note_unused(std::size_t count) override;
   void give_back(std::size_t count) override;
 
   void set_decryptor(DataDecryptor *decryptor) { decryptor_ = decryptor; }
@@ -184,7 +188,8 @@ class ArchiveReader final : public InflateInput {
   int64_t offset_correction() const { return offset_correction_; }
   void set_offset_correction(int64_t correction) { offset_correction_ = correction; }
   int64_t remaining_input() const { return remaining_; }
-  uint32_t bytes_read() const { return bytes_read_; }
+  // Entry-data bytes taken by the decoders in this run so far.
+  uint32_t bytes_read() const { return uses_reported_ ? bytes_read_ : bytes_read_ + uncounted_; }
   bool from_memory() const { return settings_.memory != nullptr; }
   bool multi_volume() const { return multi_volume_; }
   uint16_t current_volume() const { return current_volume_; }
@@ -206,6 +211,9 @@ class ArchiveReader final : public InflateInput {
   void report_short_field(FieldOwner owner);
   int64_t archive_size();
   bool read_exact(void *buffer, std::size_t size) { return read_bytes(buffer, size) == size; }
+  // A new entry's data starts: what the last one's taker held unused when it
+  // stopped was never taken, unless it never said what it used.
+  void start_entry_data(int64_t compressed_size);
 
   common::MessageSender &sender_;
   ReaderSettings settings_;
@@ -229,6 +237,10 @@ class ArchiveReader final : public InflateInput {
   uint16_t current_volume_ = 0, last_volume_ = 0;
   int64_t remaining_ = 0;
   uint32_t bytes_read_ = 0;
+  // Bytes of this entry handed out by refill() and not yet counted as used,
+  // and whether the taker says what it used.
+  uint32_t uncounted_ = 0;
+  bool uses_reported_ = false;
   DataDecryptor *decryptor_ = nullptr;
   std::vector<uint8_t> decrypted_;
 };

@@ -103,6 +103,7 @@ const DecodeEntry *Exploder::decode_code(const Tree &tree) {
 
 void Exploder::hand_out_window() {
   total_ += write_;
+  bits_.report_unused();
   output_.hand_out(std::span<const std::uint8_t>(window_, write_), total_);
   write_ = 0;
 }

@@ -148,12 +148,15 @@ void copy_stored(RunContext &run, EntrySink &sink) {
       filled += n;
       piece = piece.subspan(n);
       if (filled == block_size) {
+        // Counted as read: the bytes copied so far, not the rest of the piece.
+        run.reader.note_unused(piece.size());
         total += static_cast<uint32_t>(filled);
         sink.hand_out({block, filled}, total);
         filled = 0;
       }
     }
   }
+  run.reader.note_unused(0);
   if (filled) {
     total += static_cast<uint32_t>(filled);
     sink.hand_out({block, filled}, total);

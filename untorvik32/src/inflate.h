@@ -49,6 +49,13 @@ class InflateInput {
   // goes back up by `count`, so after a successful entry it ends where a
   // decoder taking one byte at a time would leave it.
   virtual void give_back(std::size_t count) = 0;
+
+  // Called before a hand-out: of the bytes taken through refill(), all but the
+  // last `count` hold bits the decoder has used by the time the piece filled,
+  // so a reader can count what a decoder taking one byte at a time (a byte when
+  // it needs a bit of it) would have taken by then. Nothing is given back. A
+  // decoder that never calls it has its bytes counted as refill() hands them out.
+  virtual void note_unused(std::size_t count) { static_cast<void>(count); }
 };
 
 // Receives the decoded bytes, in the role of write_output followed by

@@ -60,17 +60,27 @@ class LegacyBitInput {
   // True when the bits taken reach past the end of the input.
   bool past_end() const { return consumed_bits() > 8 * real_taken_; }
 
+  // Tells the input how many of the bytes taken from it are not reached by
+  // the bits consumed so far (before every hand-out).
+  void report_unused() { input_.note_unused(static_cast<std::size_t>(unused())); }
+
   // Gives the bytes taken from the input but not reached by consumed bits back
   // to the input (once, when decoding ends).
   void give_back_unused() {
-    const std::uint64_t used = (consumed_bits() + 7) / 8;
-    std::uint64_t unused = static_cast<std::uint64_t>(in_end_ - in_);
-    if (real_taken_ > used) unused += real_taken_ - used;
+    const std::uint64_t count = unused();
     in_ = in_end_;
-    input_.give_back(static_cast<std::size_t>(unused));
+    input_.give_back(static_cast<std::size_t>(count));
   }
 
  private:
+  // Bytes taken from the input that no consumed bit reaches.
+  std::uint64_t unused() const {
+    const std::uint64_t used = (consumed_bits() + 7) / 8;
+    std::uint64_t count = static_cast<std::uint64_t>(in_end_ - in_);
+    if (real_taken_ > used) count += real_taken_ - used;
+    return count;
+  }
+
   void refill_slow(bool pad) {
     while (count_ <= 56) {
       if (in_ == in_end_) {

@@ -62,6 +62,7 @@ class Unshrinker {
   void hand_out_when_full() {
     if (filled_ < unshrink_hand_out_size) return;
     total_ += static_cast<std::uint32_t>(filled_);
+    bits_.report_unused();
     output_.hand_out(std::span<const std::uint8_t>(buffer_, filled_), total_);
     filled_ = 0;
   }
@@ -124,6 +125,7 @@ void Unshrinker::put(const std::uint8_t *bytes, std::size_t count) {
 
 void Unshrinker::finish() {
   total_ += static_cast<std::uint32_t>(filled_);
+  bits_.report_unused();
   output_.hand_out(std::span<const std::uint8_t>(buffer_, filled_), total_);
   filled_ = 0;
   bits_.give_back_unused();
