@@ -73,6 +73,7 @@ DispatchResult dispatch_message(DispatchRule rule, int library, const CallbackSl
 }
 
 int16_t MessageSender::send(int kind) {
+  if (observer_) observer_(kind);
   DispatchResult r = dispatch_message(config_.rule, config_.library, *config_.slots, kind, buffer_,
                                       *config_.abort_flag);
   if (r.abort) error(error_aborted, "");

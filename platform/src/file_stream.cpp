@@ -80,6 +80,20 @@ Status File::open(std::string_view path, OpenMode mode) {
   return Status::ok;
 }
 
+Status File::identity(FileIdentity &identity) const {
+  if (!stream_) return Status::not_open;
+  struct stat info;
+  if (fstat(fileno(stream_), &info) != 0) return last_error();
+  identity.device = static_cast<uint64_t>(info.st_dev);
+  identity.inode = static_cast<uint64_t>(info.st_ino);
+  identity.size = static_cast<uint64_t>(info.st_size);
+  identity.modification_time = static_cast<int64_t>(info.st_mtim.tv_sec);
+  identity.modification_nanoseconds = static_cast<int64_t>(info.st_mtim.tv_nsec);
+  identity.change_time = static_cast<int64_t>(info.st_ctim.tv_sec);
+  identity.change_nanoseconds = static_cast<int64_t>(info.st_ctim.tv_nsec);
+  return Status::ok;
+}
+
 std::size_t File::read(void *buffer, std::size_t size) {
   if (!stream_ || size == 0) return 0;
   if (!succeeded(operation_gate::check(Operation::read))) {

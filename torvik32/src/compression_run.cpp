@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "archive_output.h"
 #include "archive_replacement.h"
@@ -87,6 +89,15 @@ class CompressionRun {
   void finish_archive();
   void replace_or_keep(ArchiveEntry &entry, EntryPipeline &pipeline, std::vector<ArchiveEntry> &out,
                        std::size_t job);
+  // Threads that compress new entries: 1 when entries are not made ahead
+  // (memory input and output hold one entry).
+  unsigned worker_threads() const;
+  PipelineSettings pipeline_settings() const {
+    return PipelineSettings{archive_, s_.compression_level, store_list_, s_.save_attributes, s_.current_disk};
+  }
+  EntryDataOptions data_options() const {
+    return EntryDataOptions{s_.password, s_.memory_input, s_.memory_input_size};
+  }
   // Sets workers on the entries to compress ahead and gives each entry and
   // each found item its job (no_job: compressed on this thread).
   void start_workers(EntryPipeline &pipeline, std::vector<std::size_t> &entry_jobs,
@@ -120,8 +131,10 @@ class CompressionRun {
   DeflateEncoder encoder_;
   // The volumes of a spanned run; the temporary archive then holds one entry at a time.
   std::optional<SpannedVolumes> volumes_;
-  // Workers compressing entries ahead while write_entries runs.
+  // Workers compressing entries ahead, from the selection to the end of
+  // write_entries; the jobs they were given while the selection ran, by path.
   std::optional<EntryWorkers> workers_;
+  std::unordered_map<std::string, std::size_t> early_jobs_;
 
   uint32_t recorded_attributes_ = 0;
   uint32_t recorded_date_time_ = 0;
@@ -222,6 +235,7 @@ void CompressionRun::update_archive() {
   } else if (s_.memory_input) {
     select_memory_input();
   } else {
+    if (s_.compression_level == 3) store_list_.reset();
     select_files();
   }
   // Memory output has room for one entry: a second would be written over the
@@ -324,11 +338,33 @@ void CompressionRun::select_files() {
   options.archive_path = archive_;
 
   FileSelection selection(options, excludes_, entries_, sender_);
+  // Workers start on the files found while the folders after them are still
+  // scanned: before each DirectoryScan the files found so far go to them.
+  std::optional<EntryPipeline> planner;
+  std::size_t given = 0;
+  if (const unsigned threads = worker_threads(); threads >= 2) {
+    workers_.emplace(threads, EntryWorkers::budget_for(threads), s_.password);
+    workers_->start();
+    planner.emplace(pipeline_settings(), output_, sender_, progress_, encoder_, data_options());
+    sender_.set_observer([&](int kind) {
+      if (kind != common::DirectoryScan) return;
+      const std::vector<FoundItem> &found = selection.found();
+      for (; given < found.size(); ++given) {
+        if (early_jobs_.count(found[given].disk_path)) continue;
+        early_jobs_.emplace(found[given].disk_path, workers_->add(planner->job_for(entry_for(found[given]))));
+      }
+    });
+  }
+  struct StopObserving {
+    common::MessageSender &sender;
+    ~StopObserving() { sender.set_observer({}); }
+  } stop_observing{sender_};
   for (const auto &include : includes_) {
     std::string pattern = include.pattern;
     std::replace(pattern.begin(), pattern.end(), '/', '\\');
     selection.scan(pattern, include.recurse);
   }
+  sender_.set_observer({});
   selection.sort_found();
   found_ = std::move(selection.found());
   for (const auto &item : found_) {
@@ -405,9 +441,7 @@ void CompressionRun::open_archives() {
 }
 
 void CompressionRun::write_entries() {
-  EntryPipeline pipeline(
-      PipelineSettings{archive_, s_.compression_level, store_list_, s_.save_attributes, s_.current_disk}, output_,
-      sender_, progress_, encoder_, EntryDataOptions{s_.password, s_.memory_input, s_.memory_input_size});
+  EntryPipeline pipeline(pipeline_settings(), output_, sender_, progress_, encoder_, data_options());
   std::vector<std::size_t> entry_jobs, found_jobs;
   // The workers are stopped and gone before this function is left, however it is left.
   struct StopWorkers {
@@ -501,15 +535,23 @@ int16_t CompressionRun::compress(EntryPipeline &pipeline, ArchiveEntry &entry, s
   return result;
 }
 
+unsigned CompressionRun::worker_threads() const {
+  if (s_.memory_input || s_.memory_output || s_.delete_entries || s_.view) return 1;
+  return s_.threads != 0 ? s_.threads : default_thread_count();
+}
+
 void CompressionRun::start_workers(EntryPipeline &pipeline, std::vector<std::size_t> &entry_jobs,
                                    std::vector<std::size_t> &found_jobs) {
   entry_jobs.assign(entries_.size(), no_job);
   found_jobs.assign(found_.size(), no_job);
-  const unsigned threads = s_.threads != 0 ? s_.threads : default_thread_count();
-  // Memory input and memory output hold one entry; a delete compresses nothing.
-  if (threads < 2 || s_.memory_input || s_.memory_output || s_.delete_entries) return;
-  workers_.emplace(threads, EntryWorkers::budget_for(threads), s_.password);
-  std::size_t jobs = 0;
+  const unsigned threads = worker_threads();
+  if (threads < 2) return;
+  if (!workers_) {
+    workers_.emplace(threads, EntryWorkers::budget_for(threads), s_.password);
+    workers_->start();
+  }
+  // The jobs in the order the entries are written, which workers follow from now on.
+  std::vector<std::size_t> order;
   for (std::size_t k = 0; k < entries_.size(); ++k) {
     const ArchiveEntry &entry = entries_[k];
     // An entry still to be asked about is made ahead all the same; a No
@@ -518,20 +560,31 @@ void CompressionRun::start_workers(EntryPipeline &pipeline, std::vector<std::siz
     ArchiveEntry replacing = entry;
     replacing.dos_date_time = entry.file_dos_date_time;
     entry_jobs[k] = workers_->add(pipeline.job_for(replacing));
-    ++jobs;
+    order.push_back(entry_jobs[k]);
   }
+  std::unordered_set<std::size_t> reused;
   for (std::size_t k = 0; k < found_.size(); ++k) {
     if (found_[k].duplicate) continue;
-    found_jobs[k] = workers_->add(pipeline.job_for(entry_for(found_[k])));
-    ++jobs;
+    EntryJob job = pipeline.job_for(entry_for(found_[k]));
+    auto early = early_jobs_.find(found_[k].disk_path);
+    if (early != early_jobs_.end() && !reused.count(early->second) && workers_->job(early->second) == job) {
+      found_jobs[k] = early->second;
+      reused.insert(early->second);
+    } else {
+      found_jobs[k] = workers_->add(std::move(job));
+    }
+    order.push_back(found_jobs[k]);
   }
-  if (jobs < 2) {
+  for (const auto &[path, job] : early_jobs_)
+    if (!reused.count(job)) workers_->cancel(job);
+  early_jobs_.clear();
+  if (order.size() < 2) {
     workers_.reset();
     entry_jobs.assign(entries_.size(), no_job);
     found_jobs.assign(found_.size(), no_job);
     return;
   }
-  workers_->start();
+  workers_->reorder(std::move(order));
 }
 
 void CompressionRun::move_entry_to_volumes(ArchiveEntry &entry) {
@@ -644,6 +697,8 @@ void CompressionRun::clear_source_attributes() {
 void CompressionRun::common_end() {
   if (ended_) return;
   ended_ = true;
+  // No worker reads a source file any more.
+  workers_.reset();
   old_archive_.close();
   if (succeeded_ && !s_.memory_output && progress_.files_to_process > 0 && !entries_.empty() &&
       (s_.set_archive_date == 2 || s_.set_archive_date == 3) && platform::file_exists(archive_)) {

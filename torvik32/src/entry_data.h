@@ -26,6 +26,7 @@ struct EntryDataPlan {
   bool output_seekable = true;
   // Check value of the encryption header (used only with a password).
   uint32_t check_value = 0;
+  bool operator==(const EntryDataPlan &) const = default;
 };
 
 // Receives what the producer does, in order.

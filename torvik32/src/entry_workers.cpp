@@ -74,19 +74,37 @@ EntryWorkers::~EntryWorkers() {
 }
 
 std::size_t EntryWorkers::add(EntryJob job) {
-  Job &added = jobs_.emplace_back();
-  added.job = std::move(job);
-  added.reservation = reservation_for(added.job.size);
-  // A folder has no data; an entry this large would leave no room for others.
-  if (added.job.plan.directory || added.reservation > budget_ / 2) added.state = State::own_thread;
-  return jobs_.size() - 1;
+  std::size_t n;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    Job &added = jobs_.emplace_back();
+    added.job = std::move(job);
+    added.reservation = reservation_for(added.job.size);
+    // A folder has no data; an entry this large would leave no room for others.
+    if (added.job.plan.directory || added.reservation > budget_ / 2) added.state = State::own_thread;
+    n = jobs_.size() - 1;
+    order_.push_back(n);
+  }
+  work_ready_.notify_one();
+  return n;
+}
+
+const EntryJob &EntryWorkers::job(std::size_t n) {
+  std::lock_guard<std::mutex> guard(lock_);
+  return jobs_[n].job;
+}
+
+void EntryWorkers::reorder(std::vector<std::size_t> order) {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    order_ = std::move(order);
+    next_ = 0;
+  }
+  work_ready_.notify_all();
 }
 
 void EntryWorkers::start() {
-  std::size_t waiting = static_cast<std::size_t>(
-      std::count_if(jobs_.begin(), jobs_.end(), [](const Job &j) { return j.state == State::waiting; }));
-  std::size_t count = std::min<std::size_t>(threads_, waiting);
-  for (std::size_t k = 0; k < count; ++k) {
+  for (unsigned k = 0; k < threads_; ++k) {
     try {
       workers_.emplace_back([this] { work(); });
     } catch (const std::system_error &) {
@@ -99,17 +117,18 @@ void EntryWorkers::start() {
 bool EntryWorkers::next_job(std::unique_lock<std::mutex> &lock, std::size_t &n) {
   for (;;) {
     if (stop_) return false;
-    while (next_ < jobs_.size() && jobs_[next_].state != State::waiting) ++next_;
-    if (next_ == jobs_.size()) return false;
-    Job &job = jobs_[next_];
-    // Entries start in order; the next one waits until the run has written
-    // enough of those made before it.
-    if (held_ == 0 || held_ + job.reservation <= budget_) {
-      job.state = State::running;
-      job.holds = true;
-      held_ += job.reservation;
-      n = next_++;
-      return true;
+    while (next_ < order_.size() && jobs_[order_[next_]].state != State::waiting) ++next_;
+    if (next_ < order_.size()) {
+      Job &job = jobs_[order_[next_]];
+      // Entries start in order; the next one waits until the run has written
+      // enough of those made before it.
+      if (held_ == 0 || held_ + job.reservation <= budget_) {
+        job.state = State::running;
+        job.holds = true;
+        held_ += job.reservation;
+        n = order_[next_++];
+        return true;
+      }
     }
     work_ready_.wait(lock);
   }
@@ -118,11 +137,14 @@ bool EntryWorkers::next_job(std::unique_lock<std::mutex> &lock, std::size_t &n) 
 void EntryWorkers::make(Job &job, EntryDataProducer &producer, platform::File &input) {
   RecordedEntryData &data = job.data;
   if (job.cancelled || stop_) throw GiveUp{};
-  data.source_status = platform::file_identity(job.job.path, data.source);
+  // The identity of the file opened, taken before its first byte is read:
+  // a file that changes from then on no longer has it.
   if (!platform::succeeded(input.open(job.job.path, platform::OpenMode::read))) {
+    data.source_status = platform::file_identity(job.job.path, data.source);
     data.open_failed = true;
     return;
   }
+  data.source_status = input.identity(data.source);
   data.bytes.reserve(static_cast<std::size_t>(job.reservation));
   RecordingSink sink(data, job.reservation, job.cancelled, stop_);
   auto read = [&input](uint8_t *buffer, uint32_t length) -> int64_t {
@@ -153,6 +175,7 @@ void EntryWorkers::work() {
     }
     input.close();
     lock.lock();
+    const bool frees = job.cancelled || !made;
     if (job.cancelled) {
       free_job(job);
       job.state = State::finished;
@@ -162,8 +185,10 @@ void EntryWorkers::work() {
       free_job(job);
       job.state = State::given_up;
     }
-    job_done_.notify_all();
-    work_ready_.notify_all();
+    // Only the job the run's thread waits for wakes it; only freed memory
+    // can let a waiting worker start.
+    if (n == awaited_) job_done_.notify_all();
+    if (frees) work_ready_.notify_all();
   }
 }
 
@@ -182,7 +207,9 @@ const RecordedEntryData *EntryWorkers::take(std::size_t n) {
     job.state = State::own_thread;
     return nullptr;
   }
+  awaited_ = n;
   job_done_.wait(lock, [&job] { return job.state != State::running; });
+  awaited_ = no_job;
   if (job.state != State::done) return nullptr;
   // Done jobs are only the run's thread's to touch.
   lock.unlock();
@@ -201,7 +228,9 @@ const RecordedEntryData *EntryWorkers::take(std::size_t n) {
 void EntryWorkers::wait_until_made(std::size_t n) {
   std::unique_lock<std::mutex> lock(lock_);
   Job &job = jobs_[n];
+  awaited_ = n;
   job_done_.wait(lock, [&job] { return job.state != State::waiting && job.state != State::running; });
+  awaited_ = no_job;
 }
 
 void EntryWorkers::release(std::size_t n) {

@@ -47,6 +47,7 @@ struct EntryJob {
   EntryDataPlan plan;
   uint16_t flags = 0;
   uint32_t size = 0;  // the file's size at selection
+  bool operator==(const EntryJob &) const = default;
 };
 
 // Most threads a run compresses with.
@@ -72,11 +73,17 @@ class EntryWorkers {
   EntryWorkers(const EntryWorkers &) = delete;
   EntryWorkers &operator=(const EntryWorkers &) = delete;
 
-  // Adds the next entry in the order the run writes them; its number. Entries
-  // too large for the budget are left to the run's thread. Before start().
+  // Adds an entry; its number. Workers take entries in the order they were
+  // added until reorder() gives the order the run writes them in. Entries too
+  // large for the budget are left to the run's thread. Also while the workers run.
   std::size_t add(EntryJob job);
-  // Starts the workers on the entries added.
+  // The entry `n` as it was added.
+  const EntryJob &job(std::size_t n);
+  // Starts the workers; they wait for entries until they are stopped.
   void start();
+  // From now on workers take the entries in `order` (the order the run will
+  // write them); entries left out are taken by no worker unless added again.
+  void reorder(std::vector<std::size_t> order);
 
   // The data of entry `n`, waiting while a worker is making it; null when the
   // run's thread compresses it itself (no worker has started it, it was too
@@ -120,8 +127,11 @@ class EntryWorkers {
   std::condition_variable work_ready_;  // a job may start, or stop
   std::condition_variable job_done_;    // a running job has ended
   std::deque<Job> jobs_;
-  std::size_t next_ = 0;  // no job before it is waiting
+  std::vector<std::size_t> order_;  // the order workers take jobs in
+  std::size_t next_ = 0;            // no job of order_ before it is waiting
   uint64_t held_ = 0;     // reservations of running and done jobs
+  static constexpr std::size_t no_job = static_cast<std::size_t>(-1);
+  std::size_t awaited_ = no_job;  // the job the run's thread waits for
   std::atomic<bool> stop_{false};
   std::vector<std::thread> workers_;
 };

@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace common {
@@ -141,6 +142,10 @@ class MessageSender {
   // which ends the run. Returns the reply.
   int16_t send(int kind);
 
+  // Called with the kind of every message send() delivers, just before; the
+  // run follows its own steps with it. None by default; empty removes it.
+  void set_observer(std::function<void(int kind)> observer) { observer_ = std::move(observer); }
+
   // Reports an error (ErrorReport) and stores it as the last error; ends the run
   // when the code is fatal.
   void error(int16_t code, const std::string &detail);
@@ -152,6 +157,7 @@ class MessageSender {
 
   Config config_;
   MessageBuffer buffer_;
+  std::function<void(int kind)> observer_;
 };
 
 }  // namespace common

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
 #include "platform/status.h"
 
 namespace platform {
@@ -77,6 +78,9 @@ class File {
 
   // True after a read error (not after a plain end of file).
   bool failed() const;
+
+  // The identity of the open file, as file_identity() gives it for its path.
+  Status identity(FileIdentity &identity) const;
 
   // The host path the file was opened under.
   const std::string &host_path() const { return host_path_; }
