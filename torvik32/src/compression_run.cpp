@@ -344,6 +344,7 @@ void CompressionRun::select_files() {
   std::size_t given = 0;
   if (const unsigned threads = worker_threads(); threads >= 2) {
     workers_.emplace(threads, EntryWorkers::budget_for(threads), s_.password);
+    workers_->limit_running(threads - 1);
     workers_->start();
     planner.emplace(pipeline_settings(), output_, sender_, progress_, encoder_, data_options());
     sender_.set_observer([&](int kind) {
@@ -585,6 +586,7 @@ void CompressionRun::start_workers(EntryPipeline &pipeline, std::vector<std::siz
     return;
   }
   workers_->reorder(std::move(order));
+  workers_->limit_running(threads);
 }
 
 void CompressionRun::move_entry_to_volumes(ArchiveEntry &entry) {

@@ -62,7 +62,15 @@ uint64_t EntryWorkers::reservation_for(uint64_t size) {
 }
 
 EntryWorkers::EntryWorkers(unsigned threads, uint64_t budget, std::string password)
-    : threads_(std::max(threads, 1u)), budget_(budget), password_(std::move(password)) {}
+    : threads_(std::max(threads, 1u)), budget_(budget), password_(std::move(password)), running_limit_(threads_) {}
+
+void EntryWorkers::limit_running(unsigned count) {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    running_limit_ = std::max(count, 1u);
+  }
+  work_ready_.notify_all();
+}
 
 EntryWorkers::~EntryWorkers() {
   {
@@ -118,12 +126,13 @@ bool EntryWorkers::next_job(std::unique_lock<std::mutex> &lock, std::size_t &n) 
   for (;;) {
     if (stop_) return false;
     while (next_ < order_.size() && jobs_[order_[next_]].state != State::waiting) ++next_;
-    if (next_ < order_.size()) {
+    if (next_ < order_.size() && running_ < running_limit_) {
       Job &job = jobs_[order_[next_]];
       // Entries start in order; the next one waits until the run has written
       // enough of those made before it.
       if (held_ == 0 || held_ + job.reservation <= budget_) {
         job.state = State::running;
+        ++running_;
         job.holds = true;
         held_ += job.reservation;
         n = order_[next_++];
@@ -175,7 +184,9 @@ void EntryWorkers::work() {
     }
     input.close();
     lock.lock();
-    const bool frees = job.cancelled || !made;
+    // A slot under the limit or freed memory can let a waiting worker start.
+    const bool slot_freed = running_-- == running_limit_;
+    const bool frees = job.cancelled || !made || slot_freed;
     if (job.cancelled) {
       free_job(job);
       job.state = State::finished;
@@ -185,8 +196,7 @@ void EntryWorkers::work() {
       free_job(job);
       job.state = State::given_up;
     }
-    // Only the job the run's thread waits for wakes it; only freed memory
-    // can let a waiting worker start.
+    // Only the job the run's thread waits for wakes it.
     if (n == awaited_) job_done_.notify_all();
     if (frees) work_ready_.notify_all();
   }

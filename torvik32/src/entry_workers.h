@@ -84,6 +84,10 @@ class EntryWorkers {
   // From now on workers take the entries in `order` (the order the run will
   // write them); entries left out are taken by no worker unless added again.
   void reorder(std::vector<std::size_t> order);
+  // At most `count` workers make entries at once (all of them by default):
+  // while the run's thread has work of its own, one worker fewer leaves it a
+  // processor.
+  void limit_running(unsigned count);
 
   // The data of entry `n`, waiting while a worker is making it; null when the
   // run's thread compresses it itself (no worker has started it, it was too
@@ -130,6 +134,8 @@ class EntryWorkers {
   std::vector<std::size_t> order_;  // the order workers take jobs in
   std::size_t next_ = 0;            // no job of order_ before it is waiting
   uint64_t held_ = 0;     // reservations of running and done jobs
+  unsigned running_ = 0;  // jobs being made
+  unsigned running_limit_ = 0;
   static constexpr std::size_t no_job = static_cast<std::size_t>(-1);
   std::size_t awaited_ = no_job;  // the job the run's thread waits for
   std::atomic<bool> stop_{false};
