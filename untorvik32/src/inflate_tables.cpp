@@ -1,6 +1,7 @@
 // Builds inflate's packed decoding tables from code lengths: canonical codes,
 // bit-reversed for a least-significant-bit-first reader, replicated across the
-// root table, with sub-tables sized to the longest code under each prefix.
+// root table, with sub-tables sized to the longest code under each prefix, and
+// literal pairs joined in the root table.
 #include "inflate_tables.h"
 
 #include <array>
@@ -20,13 +21,13 @@ constexpr std::array<std::uint8_t, 30> distance_extra = {0, 0, 0, 0, 1, 1, 2, 2,
 
 constexpr std::array<std::uint32_t, 288> make_litlen_entries() {
   std::array<std::uint32_t, 288> entries{};
-  for (std::uint32_t symbol = 0; symbol < 256; ++symbol) entries[symbol] = entry_literal | (symbol << 16);
+  for (std::uint32_t symbol = 0; symbol < 256; ++symbol) entries[symbol] = entry_literal | (symbol << 8);
   entries[256] = entry_special | entry_end;
   for (std::size_t i = 0; i < length_bases.size(); ++i)
     entries[257 + i] = (std::uint32_t{length_bases[i]} << 16) | length_extra[i];
   // Codes 286 and 287 take part in the code but stand for no length.
-  entries[286] = entry_invalid;
-  entries[287] = entry_invalid;
+  entries[286] = entry_special;
+  entries[287] = entry_special;
   return entries;
 }
 
@@ -35,8 +36,8 @@ constexpr std::array<std::uint32_t, 32> make_distance_entries() {
   for (std::size_t i = 0; i < distance_bases.size(); ++i)
     entries[i] = (std::uint32_t{distance_bases[i]} << 16) | distance_extra[i];
   // Codes 30 and 31 may be declared but have no distance.
-  entries[30] = entry_invalid;
-  entries[31] = entry_invalid;
+  entries[30] = distance_special;
+  entries[31] = distance_special;
   return entries;
 }
 
@@ -66,7 +67,31 @@ unsigned reverse_bits(unsigned code, unsigned length) {
 }
 
 // The entry of a symbol whose code has `bits` bits in the table it sits in.
-std::uint32_t coded_entry(std::uint32_t symbol_entry, unsigned bits) { return symbol_entry + bits + (bits << 8); }
+// An invalid code's entry stays the bare flag.
+std::uint32_t coded_entry(std::uint32_t symbol_entry, unsigned bits, const InflateTableFormat &format) {
+  if (symbol_entry == format.special) return symbol_entry;
+  if (symbol_entry & format.literal) return symbol_entry + bits;
+  return symbol_entry + bits + (bits << 8);
+}
+
+// Root entries whose literal code leaves room for a whole second literal code
+// take that literal too: the rest of the index decodes it as the root table
+// would on its own. Indexes run downwards, so the entry read for the second
+// literal (at a lower index) is still a single one.
+void pair_literals(std::uint32_t *table, unsigned root_bits) {
+  for (std::size_t index = std::size_t{1} << root_bits; index-- > 0;) {
+    const std::uint32_t first = table[index];
+    if (!(first & entry_literal)) continue;
+    const unsigned first_bits = first & 0xFF;
+    if (first_bits >= root_bits) continue;
+    const std::uint32_t second = table[index >> first_bits];
+    if (!(second & entry_literal)) continue;
+    const unsigned second_bits = second & 0xFF;
+    if (first_bits + second_bits > root_bits) continue;
+    table[index] = entry_literal | entry_literal_pair | (first_bits << 24) | (((second >> 8) & 0xFF) << 16) |
+                   (first & 0xFF00) | (first_bits + second_bits);
+  }
+}
 
 }  // namespace
 
@@ -75,7 +100,7 @@ const std::array<std::uint32_t, 32> distance_symbol_entries = make_distance_entr
 const std::array<std::uint32_t, 19> code_length_symbol_entries = make_code_length_entries();
 
 int build_inflate_table(const std::uint8_t *lengths, unsigned count, const std::uint32_t *symbol_entries,
-                        unsigned root_bits, std::uint32_t *table) {
+                        unsigned root_bits, const InflateTableFormat &format, std::uint32_t *table) {
   unsigned counts[max_code_bits + 1] = {};
   for (unsigned symbol = 0; symbol < count; ++symbol) ++counts[lengths[symbol]];
 
@@ -85,7 +110,7 @@ int build_inflate_table(const std::uint8_t *lengths, unsigned count, const std::
 
   const std::size_t root_size = std::size_t{1} << root_bits;
   if (longest == 0) {
-    for (std::size_t i = 0; i < root_size; ++i) table[i] = entry_invalid;
+    for (std::size_t i = 0; i < root_size; ++i) table[i] = format.special;
     return 0;
   }
 
@@ -117,7 +142,7 @@ int build_inflate_table(const std::uint8_t *lengths, unsigned count, const std::
 
   // A complete set covers every entry; only an incomplete one leaves some invalid.
   if (incomplete)
-    for (std::size_t i = 0; i < root_size; ++i) table[i] = entry_invalid;
+    for (std::size_t i = 0; i < root_size; ++i) table[i] = format.special;
   std::size_t next_free = root_size;
   unsigned open_prefix = ~0u;
   std::size_t sub_offset = 0;
@@ -129,7 +154,7 @@ int build_inflate_table(const std::uint8_t *lengths, unsigned count, const std::
     const unsigned code = codes[i];
     const std::uint32_t symbol_entry = symbol_entries[symbol];
     if (length <= root_bits) {
-      const std::uint32_t entry = coded_entry(symbol_entry, length);
+      const std::uint32_t entry = coded_entry(symbol_entry, length, format);
       for (std::size_t index = reverse_bits(code, length); index < root_size; index += std::size_t{1} << length)
         table[index] = entry;
       continue;
@@ -147,16 +172,16 @@ int build_inflate_table(const std::uint8_t *lengths, unsigned count, const std::
       sub_offset = next_free;
       next_free += std::size_t{1} << sub_bits;
       if (incomplete)
-        for (std::size_t k = 0; k < (std::size_t{1} << sub_bits); ++k) table[sub_offset + k] = entry_invalid;
-      table[prefix] = entry_special | entry_link | (static_cast<std::uint32_t>(sub_offset) << 16) | (sub_bits << 8) |
-                      root_bits;
+        for (std::size_t k = 0; k < (std::size_t{1} << sub_bits); ++k) table[sub_offset + k] = format.special;
+      table[prefix] = format.link | (static_cast<std::uint32_t>(sub_offset) << 12) | (sub_bits << 8) | root_bits;
     }
     const unsigned here = length - root_bits;
-    const std::uint32_t entry = coded_entry(symbol_entry, here);
+    const std::uint32_t entry = coded_entry(symbol_entry, here, format);
     for (std::size_t index = reverse_bits(code & ((1u << here) - 1), here); index < (std::size_t{1} << sub_bits);
          index += std::size_t{1} << here)
       table[sub_offset + index] = entry;
   }
+  if (format.literal != 0) pair_literals(table, root_bits);
   return (incomplete && longest != 1) ? 1 : 0;
 }
 
