@@ -451,26 +451,38 @@ int Inflater::decode_symbols(const SymbolTables &tables) {
   }
 }
 
+// Where the wide loop starts and ends: the bit buffer, the input and output
+// positions, and the bounds it runs within.
+struct WideState {
+  std::uint64_t bits;
+  unsigned count;
+  const std::uint8_t *in;
+  std::uint8_t *out;
+  const std::uint8_t *in_limit;
+  std::uint8_t *out_limit;
+  const std::uint8_t *history;
+};
+
 // The wide loop: runs while the input has room for branch-free refills and the
 // piece has not filled. A refill leaves at least 56 bits counted, enough for a
 // length and a distance with all their extra bits (48), or for three literals;
 // and it fills all 64 bits with input, so after at most 49 bits dropped the
 // buffer still holds the 15 bits of the next code: the next entry can be
 // looked up before the refill that follows.
-int Inflater::decode_symbols_fast(const SymbolTables &tables) {
+[[gnu::always_inline]] inline int decode_wide(WideState &state, const SymbolTables &tables) {
   constexpr std::uint64_t litlen_mask = (std::uint64_t{1} << litlen_root_bits) - 1;
   constexpr std::uint64_t distance_mask = (std::uint64_t{1} << distance_root_bits) - 1;
   const std::uint32_t *const litlen = tables.litlen;
   const std::uint32_t *const distance = tables.distance;
-  std::uint64_t bits = bits_;
+  std::uint64_t bits = state.bits;
   // The bit count is in the low 6 bits; entries are subtracted whole, so the
   // bits above hold junk until the loop ends.
-  std::uint32_t count = bit_count_;
-  const std::uint8_t *in = in_;
-  const std::uint8_t *const in_limit = in_end_ - fast_loop_input;
-  std::uint8_t *out = out_;
-  std::uint8_t *const out_limit = piece_end_;
-  const std::uint8_t *const history = history_start_;
+  std::uint32_t count = state.count;
+  const std::uint8_t *in = state.in;
+  const std::uint8_t *const in_limit = state.in_limit;
+  std::uint8_t *out = state.out;
+  std::uint8_t *const out_limit = state.out_limit;
+  const std::uint8_t *const history = state.history;
   int status = symbols_continue;
 
   // Tops the buffer up to 56..63 counted bits: the bytes that fit whole are
@@ -573,10 +585,41 @@ int Inflater::decode_symbols_fast(const SymbolTables &tables) {
     copy_match(out, dist, length);
     out += length;
   } while (in <= in_limit && out < out_limit);
-  bits_ = bits;
-  bit_count_ = count & 63;
-  in_ = in;
-  out_ = out;
+  state.bits = bits;
+  state.count = count & 63;
+  state.in = in;
+  state.out = out;
+  return status;
+}
+
+int decode_wide_generic(WideState &state, const SymbolTables &tables) { return decode_wide(state, tables); }
+
+// The same loop for processors with the BMI2 shifts and bit extraction, which
+// shorten its steps; chosen at run time so the library runs everywhere.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__BMI2__)
+[[gnu::target("bmi,bmi2")]] int decode_wide_bmi2(WideState &state, const SymbolTables &tables) {
+  return decode_wide(state, tables);
+}
+
+using WideLoop = int (*)(WideState &, const SymbolTables &);
+
+WideLoop wide_loop_for_processor() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") ? decode_wide_bmi2 : decode_wide_generic;
+}
+
+const WideLoop wide_loop = wide_loop_for_processor();
+#else
+constexpr auto wide_loop = decode_wide_generic;
+#endif
+
+int Inflater::decode_symbols_fast(const SymbolTables &tables) {
+  WideState state{bits_, bit_count_, in_, out_, in_end_ - fast_loop_input, piece_end_, history_start_};
+  const int status = wide_loop(state, tables);
+  bits_ = state.bits;
+  bit_count_ = state.count;
+  in_ = state.in;
+  out_ = state.out;
   return status;
 }
 

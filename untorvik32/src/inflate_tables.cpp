@@ -5,6 +5,7 @@
 #include "inflate_tables.h"
 
 #include <array>
+#include <cstring>
 
 namespace untorvik32 {
 namespace {
@@ -77,19 +78,18 @@ std::uint32_t coded_entry(std::uint32_t symbol_entry, unsigned bits, const Infla
 // Root entries whose literal code leaves room for a whole second literal code
 // take that literal too: the rest of the index decodes it as the root table
 // would on its own. Indexes run downwards, so the entry read for the second
-// literal (at a lower index) is still a single one.
+// literal (at a lower index, or the same one for index 0) is still a single
+// one. Without branches: which entries pair is as unpredictable as the codes.
 void pair_literals(std::uint32_t *table, unsigned root_bits) {
   for (std::size_t index = std::size_t{1} << root_bits; index-- > 0;) {
     const std::uint32_t first = table[index];
-    if (!(first & entry_literal)) continue;
     const unsigned first_bits = first & 0xFF;
-    if (first_bits >= root_bits) continue;
-    const std::uint32_t second = table[index >> first_bits];
-    if (!(second & entry_literal)) continue;
-    const unsigned second_bits = second & 0xFF;
-    if (first_bits + second_bits > root_bits) continue;
-    table[index] = entry_literal | entry_literal_pair | (first_bits << 24) | (((second >> 8) & 0xFF) << 16) |
-                   (first & 0xFF00) | (first_bits + second_bits);
+    const std::uint32_t second = table[index >> (first_bits & 31)];
+    const unsigned both_bits = first_bits + (second & 0xFF);
+    const std::uint32_t pair = entry_literal | entry_literal_pair | (first_bits << 24) | ((second & 0xFF00) << 8) |
+                               (first & 0xFF00) | both_bits;
+    const bool pairs = (first & second & entry_literal) != 0 && both_bits <= root_bits;
+    table[index] = pairs ? pair : first;
   }
 }
 
@@ -101,8 +101,17 @@ const std::array<std::uint32_t, 19> code_length_symbol_entries = make_code_lengt
 
 int build_inflate_table(const std::uint8_t *lengths, unsigned count, const std::uint32_t *symbol_entries,
                         unsigned root_bits, const InflateTableFormat &format, std::uint32_t *table) {
+  // Two sets of counts, so consecutive symbols of one length do not wait on
+  // each other's increments.
   unsigned counts[max_code_bits + 1] = {};
-  for (unsigned symbol = 0; symbol < count; ++symbol) ++counts[lengths[symbol]];
+  unsigned odd_counts[max_code_bits + 1] = {};
+  unsigned symbol = 0;
+  for (; symbol + 1 < count; symbol += 2) {
+    ++counts[lengths[symbol]];
+    ++odd_counts[lengths[symbol + 1]];
+  }
+  if (symbol < count) ++counts[lengths[symbol]];
+  for (unsigned length = 0; length <= max_code_bits; ++length) counts[length] += odd_counts[length];
 
   unsigned longest = 0;
   for (unsigned length = 1; length <= max_code_bits; ++length)
@@ -126,7 +135,7 @@ int build_inflate_table(const std::uint8_t *lengths, unsigned count, const std::
   unsigned offsets[max_code_bits + 2] = {};
   for (unsigned length = 1; length <= max_code_bits; ++length) offsets[length + 1] = offsets[length] + counts[length];
   std::uint16_t sorted[288];
-  for (unsigned symbol = 0; symbol < count; ++symbol)
+  for (symbol = 0; symbol < count; ++symbol)
     if (lengths[symbol] != 0) sorted[offsets[lengths[symbol]]++] = static_cast<std::uint16_t>(symbol);
 
   // Codes of each sorted symbol, canonical (values rise within a length).
@@ -140,25 +149,27 @@ int build_inflate_table(const std::uint8_t *lengths, unsigned count, const std::
     }
   }
 
-  // A complete set covers every entry; only an incomplete one leaves some invalid.
-  if (incomplete)
-    for (std::size_t i = 0; i < root_size; ++i) table[i] = format.special;
+  // The root table grows with the code length: a table for `length` bits is
+  // the one for a bit less, twice, with the codes of `length` bits put in.
+  // Code space no symbol uses keeps the invalid entry it starts with.
+  std::size_t size = 1;
+  table[0] = format.special;
+  unsigned i = 0;
+  for (unsigned length = 1; length <= root_bits; ++length) {
+    std::memcpy(table + size, table, size * sizeof *table);
+    size *= 2;
+    for (; i < total && lengths[sorted[i]] == length; ++i)
+      table[reverse_bits(codes[i], length)] = coded_entry(symbol_entries[sorted[i]], length, format);
+  }
+
+  // Longer codes go into sub-tables behind links in the root.
   std::size_t next_free = root_size;
   unsigned open_prefix = ~0u;
   std::size_t sub_offset = 0;
   unsigned sub_bits = 0;
-
-  for (unsigned i = 0; i < total; ++i) {
-    const unsigned symbol = sorted[i];
-    const unsigned length = lengths[symbol];
+  for (; i < total; ++i) {
+    const unsigned length = lengths[sorted[i]];
     const unsigned code = codes[i];
-    const std::uint32_t symbol_entry = symbol_entries[symbol];
-    if (length <= root_bits) {
-      const std::uint32_t entry = coded_entry(symbol_entry, length, format);
-      for (std::size_t index = reverse_bits(code, length); index < root_size; index += std::size_t{1} << length)
-        table[index] = entry;
-      continue;
-    }
     const unsigned prefix = reverse_bits(code >> (length - root_bits), root_bits);
     if (prefix != open_prefix) {
       // Codes under one prefix are adjacent in canonical order and the last
@@ -176,7 +187,7 @@ int build_inflate_table(const std::uint8_t *lengths, unsigned count, const std::
       table[prefix] = format.link | (static_cast<std::uint32_t>(sub_offset) << 12) | (sub_bits << 8) | root_bits;
     }
     const unsigned here = length - root_bits;
-    const std::uint32_t entry = coded_entry(symbol_entry, here, format);
+    const std::uint32_t entry = coded_entry(symbol_entries[sorted[i]], here, format);
     for (std::size_t index = reverse_bits(code & ((1u << here) - 1), here); index < (std::size_t{1} << sub_bits);
          index += std::size_t{1} << here)
       table[sub_offset + index] = entry;
