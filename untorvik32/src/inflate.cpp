@@ -91,35 +91,23 @@ inline void copy_match(std::uint8_t *out, std::size_t distance, std::size_t leng
       out += 16;
       from += 16;
     } while (out < end);
-  } else if (distance == 1) {
-    const std::uint64_t pattern = 0x0101010101010101ull * *from;
+  } else {
+    // Distances 1..7: the bytes repeat every `distance`. The first eight of
+    // them, built in a register by doubling the pattern, are also the eight
+    // that start at any multiple of the distance: stored at every `step`, the
+    // largest such multiple up to 8, they lay down the match with no loads.
+    static constexpr std::uint8_t steps[8] = {0, 8, 8, 6, 8, 5, 6, 7};
+    const std::size_t step = steps[distance];
+    std::uint64_t pattern = low_bits(load64(from), 8 * static_cast<unsigned>(distance));
+    for (unsigned width = 8 * static_cast<unsigned>(distance); width < 64; width *= 2) pattern |= pattern << width;
     do {
       store64(out, pattern);
-      store64(out + 8, pattern);
-      out += 16;
+      store64(out + step, pattern);
+      out += 2 * step;
     } while (out < end);
-  } else {
-    // Distances 2..7: the bytes repeat with the period `distance`, so they also
-    // repeat with the first multiple of it that is at least 8. Lay down that
-    // much one byte at a time, then copy 8 bytes at a time from that far back.
-    const std::size_t period = distance * ((8 + distance - 1) / distance);
-    std::uint8_t *const wide_from = out + (period - distance);
-    do {
-      *out++ = *from++;
-    } while (out < wide_from && out < end);
-    if (out < end) {
-      from = out - period;
-      do {
-        store64(out, load64(from));
-        out += 8;
-        from += 8;
-      } while (out < end);
-    }
   }
 }
 
-// Symbol loop states besides the results: go on, the block has ended, or the
-// next symbol is one the careful path decodes (a length with a long code).
 enum : int { symbols_careful = -2, symbols_continue = -1, symbols_block_end = 0 };
 
 class Inflater {
