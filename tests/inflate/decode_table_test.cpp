@@ -107,7 +107,7 @@ Packed walk_inflate_table(const std::vector<std::uint32_t> &table, unsigned root
   if ((entry & format.link) == format.link) {
     used += entry & 0xFF;
     bits >>= entry & 0xFF;
-    entry = table[((entry >> 12) & 0x1FFF) + low(bits, (entry >> 8) & 0xF)];
+    entry = table[untorvik32::link_offset(entry) + low(bits, (entry >> 8) & 0xF)];
   }
   return {entry, used + ((entry >> 8) & 0xF)};
 }
@@ -200,7 +200,8 @@ TEST_P(TableBuilders, EveryCodeDecodesToItsSymbolAndUnusedCodesAreInvalid) {
 INSTANTIATE_TEST_SUITE_P(Shapes, TableBuilders,
                          ::testing::Values(BuilderCase{"CodeLengths", 19, 19, 7, 7, 7, &untorvik32::code_length_format},
                                            BuilderCase{"Distances", 32, 32, 15, 8, 6, &untorvik32::distance_format},
-                                           BuilderCase{"LiteralLengths", 288, 288, 15, 11, 9, &untorvik32::litlen_format},
+                                           BuilderCase{"LiteralLengths", 288, 288, 15, untorvik32::litlen_root_bits, 9,
+                                                       &untorvik32::litlen_format},
                                            BuilderCase{"NarrowRoot", 288, 60, 15, 10, 1, &untorvik32::litlen_format},
                                            BuilderCase{"FewLongCodes", 40, 6, 15, 8, 9, &untorvik32::distance_format},
                                            BuilderCase{"SixteenBitCodes", 256, 256, 16, 0, 8, nullptr}),

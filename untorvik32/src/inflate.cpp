@@ -378,7 +378,7 @@ int Inflater::decode_symbol_slow(const std::uint32_t *litlen, const std::uint32_
   if ((entry & litlen_format.link) == litlen_format.link) {
     bits >>= entry & 0xFF;
     used += entry & 0xFF;
-    entry = litlen[((entry >> 12) & 0x1FFF) + low_bits(bits, (entry >> 8) & 0xF)];
+    entry = litlen[link_offset(entry) + low_bits(bits, (entry >> 8) & 0xF)];
   }
   if (entry & entry_literal) {
     used += (entry & entry_literal_pair) ? (entry >> 24) & 0xF : entry & 0xFF;
@@ -401,7 +401,7 @@ int Inflater::decode_symbol_slow(const std::uint32_t *litlen, const std::uint32_
   if ((entry & distance_format.link) == distance_format.link) {
     bits >>= entry & 0xFF;
     used += entry & 0xFF;
-    entry = distance[((entry >> 12) & 0x1FFF) + low_bits(bits, (entry >> 8) & 0xF)];
+    entry = distance[link_offset(entry) + low_bits(bits, (entry >> 8) & 0xF)];
   }
   if (entry & distance_special) return inflate_bad_data;
   const std::size_t dist = (entry >> 16) + extra_value(bits, entry);
@@ -514,7 +514,7 @@ struct WideState {
       // Nothing of a failing symbol is taken, as on the careful path.
       if (entry & entry_link) {
         const std::uint64_t rest = bits >> (entry & 63);
-        const std::uint32_t sub = litlen[((entry >> 12) & 0x1FFF) + low_bits(rest, (entry >> 8) & 0xF)];
+        const std::uint32_t sub = litlen[link_offset(entry) + low_bits(rest, (entry >> 8) & 0xF)];
         if (sub & (entry_literal | entry_end)) {
           bits = rest >> (sub & 63);
           count -= entry;
@@ -550,7 +550,7 @@ struct WideState {
         break;
       }
       const std::uint64_t sub_rest = rest >> (dentry & 63);
-      const std::uint32_t sub = distance[((dentry >> 12) & 0x1FFF) + low_bits(sub_rest, (dentry >> 8) & 0xF)];
+      const std::uint32_t sub = distance[link_offset(dentry) + low_bits(sub_rest, (dentry >> 8) & 0xF)];
       if (sub & distance_special) {
         status = inflate_bad_data;
         break;
@@ -596,12 +596,14 @@ WideLoop wide_loop_for_processor() {
   return __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") ? decode_wide_bmi2 : decode_wide_generic;
 }
 
-const WideLoop wide_loop = wide_loop_for_processor();
-#else
-constexpr auto wide_loop = decode_wide_generic;
 #endif
 
 int Inflater::decode_symbols_fast(const SymbolTables &tables) {
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__BMI2__)
+  static const WideLoop wide_loop = wide_loop_for_processor();
+#else
+  constexpr auto wide_loop = decode_wide_generic;
+#endif
   WideState state{bits_, bit_count_, in_, out_, in_end_ - fast_loop_input, piece_end_, history_start_};
   const int status = wide_loop(state, tables);
   bits_ = state.bits;

@@ -22,7 +22,7 @@ namespace untorvik32 {
 //               the base length (code-length entries: the symbol)
 //   special     bit 29: with bit 28 end of block (bits 8..11 code bits), with
 //               bit 27 a link (bits 8..11 the sub-table's index bits, bits
-//               12..24 its offset), alone an invalid code
+//               12..26 its offset), alone an invalid code
 // Distance entries:
 //   distance    bits 8..11 code bits, bits 16..30 the base distance
 //   special     bit 31: with bit 30 a link (as above), alone an invalid code
@@ -44,7 +44,7 @@ inline constexpr InflateTableFormat litlen_format{entry_special, entry_special |
 inline constexpr InflateTableFormat distance_format{distance_special, distance_special | distance_link, 0};
 inline constexpr InflateTableFormat code_length_format{entry_special, entry_special | entry_link, 0};
 
-inline constexpr unsigned litlen_root_bits = 11;
+inline constexpr unsigned litlen_root_bits = 10;
 inline constexpr unsigned distance_root_bits = 8;
 inline constexpr unsigned code_length_root_bits = 7;
 inline constexpr unsigned max_code_bits = 15;
@@ -56,6 +56,10 @@ inline constexpr std::size_t litlen_table_capacity =
 inline constexpr std::size_t distance_table_capacity =
     (std::size_t{1} << distance_root_bits) + 32 * (std::size_t{1} << (max_code_bits - distance_root_bits));
 inline constexpr std::size_t code_length_table_capacity = std::size_t{1} << code_length_root_bits;
+static_assert(litlen_table_capacity <= 0x8000 && distance_table_capacity <= 0x8000, "offsets fit a link entry");
+
+// The offset of the sub-table a link entry leads to.
+inline std::size_t link_offset(std::uint32_t entry) { return (entry >> 12) & 0x7FFF; }
 
 // What each symbol decodes to, before its code length is added: literal/length
 // symbols 0..287 (286 and 287 invalid), distance symbols 0..31 (30 and 31
