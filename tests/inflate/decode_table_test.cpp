@@ -208,12 +208,12 @@ INSTANTIATE_TEST_SUITE_P(Shapes, TableBuilders,
                          [](const auto &info) { return info.param.name; });
 
 // Inflate's literal/length table with its real symbols, root index by root
-// index against the canonical codes: a literal whose code leaves room for a
-// whole second literal code carries that literal too, and only then.
-TEST(InflateLiteralLengthTable, RootEntriesHoldOneOrTwoLiteralsAsTheCodesSay) {
+// index against the canonical codes: literals carry their byte, lengths their
+// base, the end code its flag, codes 286 and 287 are invalid, and longer codes
+// lead to sub-tables.
+TEST(InflateLiteralLengthTable, RootEntriesSayWhatTheCodesStandFor) {
   using untorvik32::litlen_root_bits;
   std::mt19937 rng(5);
-  int pairs = 0;
   for (int round = 0; round < 40; ++round) {
     const auto lengths = random_lengths(rng, 288, 20 + rng() % 268, untorvik32::max_code_bits, SetKind::complete);
     std::vector<std::uint32_t> table(untorvik32::litlen_table_capacity);
@@ -221,51 +221,28 @@ TEST(InflateLiteralLengthTable, RootEntriesHoldOneOrTwoLiteralsAsTheCodesSay) {
                                   untorvik32::litlen_format, table.data()),
               0);
     const auto codes = inflate_test::canonical_codes(lengths);
-    // The symbol whose code of at most `room` bits starts `bits`, or -1.
-    const auto decode = [&](std::uint64_t bits, unsigned room) {
-      for (unsigned s = 0; s < 288; ++s)
-        if (lengths[s] != 0 && lengths[s] <= room && low(bits, lengths[s]) == reversed(codes[s], lengths[s]))
-          return static_cast<int>(s);
-      return -1;
-    };
     for (std::uint32_t index = 0; index < (1u << litlen_root_bits); ++index) {
       const std::uint32_t entry = table[index];
-      const int first = decode(index, litlen_root_bits);
-      if (first < 0) {
+      int symbol = -1;
+      for (unsigned s = 0; s < 288 && symbol < 0; ++s)
+        if (lengths[s] != 0 && lengths[s] <= litlen_root_bits && low(index, lengths[s]) == reversed(codes[s], lengths[s]))
+          symbol = static_cast<int>(s);
+      if (symbol < 0) {
         EXPECT_EQ(entry & untorvik32::litlen_format.link, untorvik32::litlen_format.link) << "index " << index;
-        continue;
-      }
-      const unsigned first_bits = lengths[first];
-      if (first == 256) {
-        EXPECT_TRUE(entry & untorvik32::entry_end);
-        EXPECT_EQ(entry & 0xFF, first_bits);
-        continue;
-      }
-      if (first >= 286) {
+      } else if (symbol < 256) {
+        EXPECT_EQ(entry, untorvik32::entry_literal | (static_cast<std::uint32_t>(symbol) << 8) | lengths[symbol])
+            << "index " << index;
+      } else if (symbol == 256) {
+        EXPECT_EQ(entry, untorvik32::entry_special | untorvik32::entry_end | (lengths[256] << 8) | lengths[256]);
+      } else if (symbol >= 286) {
         EXPECT_EQ(entry, untorvik32::entry_special) << "index " << index;
-        continue;
-      }
-      if (first > 256) {
-        EXPECT_EQ(entry >> 16, untorvik32::litlen_symbol_entries[first] >> 16) << "index " << index;
-        EXPECT_EQ((entry >> 8) & 0xF, first_bits);
-        continue;
-      }
-      ASSERT_TRUE(entry & untorvik32::entry_literal) << "index " << index;
-      EXPECT_EQ((entry >> 8) & 0xFF, static_cast<unsigned>(first));
-      const int second = decode(index >> first_bits, litlen_root_bits - first_bits);
-      if (second >= 0 && second < 256) {
-        ++pairs;
-        ASSERT_TRUE(entry & untorvik32::entry_literal_pair) << "index " << index;
-        EXPECT_EQ((entry >> 16) & 0xFF, static_cast<unsigned>(second));
-        EXPECT_EQ(entry & 0xFF, first_bits + lengths[second]);
-        EXPECT_EQ((entry >> 24) & 0xF, first_bits);
       } else {
-        EXPECT_FALSE(entry & untorvik32::entry_literal_pair) << "index " << index;
-        EXPECT_EQ(entry & 0xFF, first_bits);
+        EXPECT_EQ(entry >> 16, untorvik32::litlen_symbol_entries[symbol] >> 16) << "index " << index;
+        EXPECT_EQ((entry >> 8) & 0xF, lengths[symbol]);
+        EXPECT_EQ(entry & 0xFF, lengths[symbol] + (untorvik32::litlen_symbol_entries[symbol] & 0xFF));
       }
     }
   }
-  EXPECT_GT(pairs, 1000);
 }
 
 TEST(BuildDecodeTable, EmptySetGivesNoTableAndWidthZero) {

@@ -48,11 +48,6 @@ inline std::uint64_t load64(const std::uint8_t *p) {
 
 inline void store64(std::uint8_t *p, std::uint64_t v) { std::memcpy(p, &v, 8); }
 
-inline void store16(std::uint8_t *p, std::uint32_t v) {
-  const auto low = static_cast<std::uint16_t>(v);
-  std::memcpy(p, &low, 2);
-}
-
 inline std::uint64_t low_bits(std::uint64_t bits, unsigned count) { return bits & ((std::uint64_t{1} << count) - 1); }
 
 // The extra bits of a length or distance entry: those above its code bits,
@@ -368,8 +363,6 @@ int Inflater::decode_dynamic_block() {
 
 // One symbol near the end of the input or of the window: looks at zero padding
 // when the input has run out, but fails when a code needs a bit past the data.
-// Takes one literal at a time, so a piece filled by the first of a pair goes
-// out even when the data ends inside the second.
 int Inflater::decode_symbol_slow(const std::uint32_t *litlen, const std::uint32_t *distance) {
   refill_slow();
   std::uint64_t bits = bits_;
@@ -381,7 +374,7 @@ int Inflater::decode_symbol_slow(const std::uint32_t *litlen, const std::uint32_
     entry = litlen[link_offset(entry) + low_bits(bits, (entry >> 8) & 0xF)];
   }
   if (entry & entry_literal) {
-    used += (entry & entry_literal_pair) ? (entry >> 24) & 0xF : entry & 0xFF;
+    used += entry & 0xFF;
     if (used > real_bits()) return inflate_bad_data;
     take(used);
     *out_++ = static_cast<std::uint8_t>(entry >> 8);
@@ -489,20 +482,17 @@ struct WideState {
   std::uint32_t entry = litlen[bits & litlen_mask];
   do {
     if (entry & entry_literal) {
-      // A literal or a pair; up to three such entries fit in one refill.
+      // Up to three literals fit in one refill.
       drop(entry);
-      store16(out, entry >> 8);
-      out += (entry >> 30) - 1;
+      *out++ = static_cast<std::uint8_t>(entry >> 8);
       entry = litlen[bits & litlen_mask];
       if (entry & entry_literal) {
         drop(entry);
-        store16(out, entry >> 8);
-        out += (entry >> 30) - 1;
+        *out++ = static_cast<std::uint8_t>(entry >> 8);
         entry = litlen[bits & litlen_mask];
         if (entry & entry_literal) {
           drop(entry);
-          store16(out, entry >> 8);
-          out += (entry >> 30) - 1;
+          *out++ = static_cast<std::uint8_t>(entry >> 8);
           entry = litlen[bits & litlen_mask];
           refill();
           continue;

@@ -1,7 +1,6 @@
 // Builds inflate's packed decoding tables from code lengths: canonical codes,
 // bit-reversed for a least-significant-bit-first reader, replicated across the
-// root table, with sub-tables sized to the longest code under each prefix, and
-// literal pairs joined in the root table.
+// root table, with sub-tables sized to the longest code under each prefix.
 #include "inflate_tables.h"
 
 #include <array>
@@ -73,24 +72,6 @@ std::uint32_t coded_entry(std::uint32_t symbol_entry, unsigned bits, const Infla
   if (symbol_entry == format.special) return symbol_entry;
   if (symbol_entry & format.literal) return symbol_entry + bits;
   return symbol_entry + bits + (bits << 8);
-}
-
-// Root entries whose literal code leaves room for a whole second literal code
-// take that literal too: the rest of the index decodes it as the root table
-// would on its own. Indexes run downwards, so the entry read for the second
-// literal (at a lower index, or the same one for index 0) is still a single
-// one. Without branches: which entries pair is as unpredictable as the codes.
-void pair_literals(std::uint32_t *table, unsigned root_bits) {
-  for (std::size_t index = std::size_t{1} << root_bits; index-- > 0;) {
-    const std::uint32_t first = table[index];
-    const unsigned first_bits = first & 0xFF;
-    const std::uint32_t second = table[index >> (first_bits & 31)];
-    const unsigned both_bits = first_bits + (second & 0xFF);
-    const std::uint32_t pair = entry_literal | entry_literal_pair | (first_bits << 24) | ((second & 0xFF00) << 8) |
-                               (first & 0xFF00) | both_bits;
-    const bool pairs = (first & second & entry_literal) != 0 && both_bits <= root_bits;
-    table[index] = pairs ? pair : first;
-  }
 }
 
 }  // namespace
@@ -192,7 +173,6 @@ int build_inflate_table(const std::uint8_t *lengths, unsigned count, const std::
          index += std::size_t{1} << here)
       table[sub_offset + index] = entry;
   }
-  if (format.literal != 0) pair_literals(table, root_bits);
   return (incomplete && longest != 1) ? 1 : 0;
 }
 

@@ -1,6 +1,6 @@
 // Inflate's own decoding tables: packed 32-bit entries in a wide root table
-// with one level of sub-tables, so a literal (often two), or a whole length or
-// distance with its extra bits, is found with one lookup, rarely two.
+// with one level of sub-tables, so a literal, or a whole length or distance
+// with its extra bits, is found with one lookup, rarely two.
 // Same set results as build_decode_table.
 #pragma once
 
@@ -11,13 +11,11 @@
 namespace untorvik32 {
 
 // Every entry keeps in bits 0..7 the bits to drop for it: the code's bits in
-// its table, plus the extra bits of a length or distance, plus the second
-// code of a literal pair; for a link, the root bits.
+// its table, plus the extra bits of a length or distance; for a link, the
+// root bits.
 //
 // Literal/length (and code-length) entries:
-//   literal     bit 31; bits 8..15 the byte; bit 30 and bits 16..23 a second
-//               literal whose code follows in the same root index; bits 24..27
-//               the first literal's code bits when there is a second
+//   literal     bit 31; bits 8..15 the byte
 //   length      bits 8..11 code bits (the extra bits follow them), bits 16..24
 //               the base length (code-length entries: the symbol)
 //   special     bit 29: with bit 28 end of block (bits 8..11 code bits), with
@@ -27,7 +25,6 @@ namespace untorvik32 {
 //   distance    bits 8..11 code bits, bits 16..30 the base distance
 //   special     bit 31: with bit 30 a link (as above), alone an invalid code
 inline constexpr std::uint32_t entry_literal = 0x80000000u;
-inline constexpr std::uint32_t entry_literal_pair = 0x40000000u;
 inline constexpr std::uint32_t entry_special = 0x20000000u;
 inline constexpr std::uint32_t entry_end = 0x10000000u;
 inline constexpr std::uint32_t entry_link = 0x08000000u;
@@ -72,8 +69,7 @@ extern const std::array<std::uint32_t, 19> code_length_symbol_entries;
 // hold the capacity above for `root_bits`. Results as build_decode_table:
 // 0 complete, or empty (every entry invalid), or incomplete with longest
 // length 1; 1 incomplete (table built, unused codes invalid); 2 over-subscribed
-// (no table). With the literal flag in `format`, a root entry whose literal
-// code leaves room for a second literal's code carries both.
+// (no table).
 int build_inflate_table(const std::uint8_t *lengths, unsigned count, const std::uint32_t *symbol_entries,
                         unsigned root_bits, const InflateTableFormat &format, std::uint32_t *table);
 
