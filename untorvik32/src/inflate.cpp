@@ -30,7 +30,7 @@ namespace {
 constexpr std::size_t history_size = 32768;
 constexpr std::size_t piece_size = inflate_hand_out_size;
 // Room past a piece's end: a match of 258 bytes that starts just before it,
-// plus the overshoot of wide copies.
+// plus the overshoot of wide copies (48 bytes at most).
 constexpr std::size_t piece_slack = 512;
 static_assert(inflate_window_size >= history_size + 2 * piece_size + piece_slack);
 
@@ -62,17 +62,20 @@ inline void copy16(std::uint8_t *to, const std::uint8_t *from) {
   std::memcpy(to, chunk, 16);
 }
 
-// Copies a match of `length` bytes from `distance` back. May write up to 32
-// bytes past the match: those positions lie ahead of the output, never in history.
+// Copies a match of `length` bytes from `distance` back. May write up to 48
+// bytes past the match: those positions lie ahead of the output, never in
+// history. Most matches are short, so a fixed run of wide copies covers them
+// without a loop or a branch on the length.
 inline void copy_match(std::uint8_t *out, std::size_t distance, std::size_t length) {
   const std::uint8_t *from = out - distance;
   std::uint8_t *const end = out + length;
   if (distance >= 16) {
     copy16(out, from);
     copy16(out + 16, from + 16);
-    if (length <= 32) return;
-    out += 32;
-    from += 32;
+    copy16(out + 32, from + 32);
+    if (length <= 48) return;
+    out += 48;
+    from += 48;
     do {
       copy16(out, from);
       out += 16;
@@ -80,6 +83,11 @@ inline void copy_match(std::uint8_t *out, std::size_t distance, std::size_t leng
     } while (out < end);
   } else if (distance >= 8) {
     // Word by word in order, so a word may read what the previous one wrote.
+    store64(out, load64(from));
+    store64(out + 8, load64(from + 8));
+    if (length <= 16) return;
+    out += 16;
+    from += 16;
     do {
       store64(out, load64(from));
       store64(out + 8, load64(from + 8));
