@@ -41,7 +41,7 @@ inline constexpr InflateTableFormat litlen_format{entry_special, entry_special |
 inline constexpr InflateTableFormat distance_format{distance_special, distance_special | distance_link, 0};
 inline constexpr InflateTableFormat code_length_format{entry_special, entry_special | entry_link, 0};
 
-inline constexpr unsigned litlen_root_bits = 10;
+inline constexpr unsigned litlen_root_bits = 11;
 inline constexpr unsigned distance_root_bits = 8;
 inline constexpr unsigned code_length_root_bits = 7;
 inline constexpr unsigned max_code_bits = 15;
