@@ -11,8 +11,7 @@
 
 namespace untorvik32 {
 
-// The literal/length and distance tables of a block, side by side so the wide
-// loop reaches both from one base.
+// The literal/length and distance tables a block's symbols are decoded with.
 struct SymbolTables {
   std::uint32_t litlen[litlen_table_capacity];
   std::uint32_t distance[distance_table_capacity];
@@ -111,6 +110,8 @@ inline void copy_match(std::uint8_t *out, std::size_t distance, std::size_t leng
   }
 }
 
+// Symbol loop states besides the results: go on, the block has ended, or the
+// next symbol is one the careful path decodes (a length with a long code).
 enum : int { symbols_careful = -2, symbols_continue = -1, symbols_block_end = 0 };
 
 class Inflater {
