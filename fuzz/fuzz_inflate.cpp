@@ -1,6 +1,7 @@
 // Fuzz target for inflate: arbitrary bytes as an entry's compressed data, fed
 // in spans of a size taken from the first byte, or zlib's own streams of them.
-// Checks hand-out sizes and totals, and that what zlib decodes decodes the same.
+// Checks hand-out sizes and totals, that other spans change nothing, and that
+// what zlib decodes decodes the same.
 #include <zlib.h>
 
 #include <cstdint>
@@ -83,7 +84,8 @@ std::vector<std::uint8_t> zlib_deflate(const std::vector<std::uint8_t> &data, in
   return out;
 }
 
-std::int16_t run_inflate(const std::uint8_t *data, std::size_t size, std::size_t span, CollectingOutput &output) {
+std::int16_t run_inflate(const std::uint8_t *data, std::size_t size, std::size_t span, CollectingOutput &output,
+                         std::size_t *consumed = nullptr) {
   static std::vector<std::uint8_t> window(untorvik32::inflate_window_size);
   untorvik32::FixedTableCache cache;
   SpanInput input(data, size, span);
@@ -91,6 +93,7 @@ std::int16_t run_inflate(const std::uint8_t *data, std::size_t size, std::size_t
   if (result != 0 && result != 1 && result != 2) std::abort();
   if (result == 0 && !output.short_seen) std::abort();
   if (result == 0 && input.consumed() > size) std::abort();
+  if (consumed != nullptr) *consumed = input.consumed();
   return result;
 }
 
@@ -129,7 +132,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   }
 
   CollectingOutput output;
-  const std::int16_t result = run_inflate(data, size, span, output);
+  std::size_t consumed = 0;
+  const std::int16_t result = run_inflate(data, size, span, output, &consumed);
+  // The wide loop and the careful path agree: served in other spans, the same
+  // bytes give the same result, the same hand-outs and the same bytes taken.
+  CollectingOutput other_output;
+  std::size_t other_consumed = 0;
+  const std::size_t other_span = span == 65536 ? 7 : 65536;
+  if (run_inflate(data, size, other_span, other_output, &other_consumed) != result ||
+      other_output.data != output.data || other_consumed != consumed)
+    std::abort();
   std::vector<std::uint8_t> expected;
   if (zlib_inflate(data, size, expected)) {
     // zlib's checks are at least as strict as ours, so what it decodes we decode.

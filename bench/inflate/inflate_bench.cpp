@@ -134,19 +134,47 @@ void bench_libdeflate(benchmark::State &state, const CorpusFile *file) {
 }
 #endif
 
-// Keeps each run's median bytes per second by benchmark name.
+// Keeps each benchmark's median bytes per second (measured on CPU time) by
+// name; a benchmark run once has no median and keeps its one value.
 class MedianReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run> &runs) override {
-    for (const auto &run : runs)
+    for (const auto &run : runs) {
+      const auto it = run.counters.find("bytes_per_second");
+      if (it == run.counters.end()) continue;
+      const std::string name = run.run_name.function_name;
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        const auto it = run.counters.find("bytes_per_second");
-        if (it != run.counters.end()) medians[run.run_name.function_name] = it->second.value;
+        medians[name] = it->second.value;
+      } else if (run.run_type == Run::RT_Iteration && run.repetitions <= 1) {
+        medians.emplace(name, it->second.value);
       }
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> medians;
 };
+
+// Run as it stands, the program repeats every benchmark (shorter runs, more
+// of them) and interleaves the repetitions at random, so load from other work
+// on the machine falls on all decoders alike; flags given on the command line
+// take precedence.
+std::vector<char *> with_default_flags(int argc, char **argv) {
+  static const char *const defaults[][2] = {
+      {"--benchmark_repetitions", "--benchmark_repetitions=5"},
+      {"--benchmark_min_time", "--benchmark_min_time=0.2"},
+      {"--benchmark_enable_random_interleaving", "--benchmark_enable_random_interleaving=true"},
+      {"--benchmark_report_aggregates_only", "--benchmark_report_aggregates_only=true"},
+  };
+  std::vector<char *> args(argv, argv + argc);
+  for (const auto &flag : defaults) {
+    const bool given = std::any_of(args.begin() + 1, args.end(), [&](const char *arg) {
+      return std::string_view(arg).substr(0, std::string_view(flag[0]).size()) == flag[0];
+    });
+    if (!given) args.push_back(const_cast<char *>(flag[1]));
+  }
+  args.push_back(nullptr);
+  return args;
+}
 
 // Concatenation by append: GCC 12 warns falsely on operator+ of a literal and a string.
 std::string join(std::string_view first, std::string_view second) {
@@ -183,12 +211,14 @@ int main(int argc, char **argv) {
         ->Unit(benchmark::kMillisecond);
 #endif
   }
-  benchmark::Initialize(&argc, argv);
+  std::vector<char *> args = with_default_flags(argc, argv);
+  int arg_count = static_cast<int>(args.size()) - 1;
+  benchmark::Initialize(&arg_count, args.data());
   MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  std::printf("\n%-16s %12s %12s %12s %10s %10s\n", "file", "torvik MB/s", "zlib MB/s", "libdeflate", "vs zlib",
-              "vs libdefl");
+  std::printf("\nMedian MB/s on CPU time\n%-16s %12s %12s %12s %10s %10s\n", "file", "torvik", "zlib", "libdeflate",
+              "vs zlib", "vs libdefl");
   for (const auto &file : corpus()) {
     const double ours = reporter.medians[join("torvik/", file.name)] / 1e6;
     const double zlib = reporter.medians[join("zlib/", file.name)] / 1e6;

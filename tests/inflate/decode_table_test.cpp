@@ -100,13 +100,14 @@ struct Packed {
   unsigned code_bits;
 };
 
-Packed walk_inflate_table(const std::vector<std::uint32_t> &table, unsigned root_bits, std::uint64_t bits) {
+Packed walk_inflate_table(const std::vector<std::uint32_t> &table, unsigned root_bits,
+                          const untorvik32::InflateTableFormat &format, std::uint64_t bits) {
   std::uint32_t entry = table[low(bits, root_bits)];
   unsigned used = 0;
-  if (entry & untorvik32::entry_link) {
+  if ((entry & format.link) == format.link) {
     used += entry & 0xFF;
     bits >>= entry & 0xFF;
-    entry = table[(entry >> 16) + low(bits, (entry >> 8) & 0xF)];
+    entry = table[untorvik32::link_offset(entry) + low(bits, (entry >> 8) & 0xF)];
   }
   return {entry, used + ((entry >> 8) & 0xF)};
 }
@@ -118,6 +119,7 @@ struct BuilderCase {
   unsigned max_length;
   unsigned root_bits;  // for inflate's packed table (not built past 15 bits)
   unsigned requested_width;
+  const untorvik32::InflateTableFormat *format;  // for inflate's packed table
 };
 
 class TableBuilders : public ::testing::TestWithParam<BuilderCase> {};
@@ -136,7 +138,8 @@ TEST_P(TableBuilders, ResultsAgreeWithTheKraftSum) {
     for (unsigned s = 0; s < c.count; ++s) symbol_entries[s] = s << 16;
     EXPECT_EQ(linked, expected_result(lengths)) << "round " << round;
     if (c.max_length > untorvik32::max_code_bits) continue;  // inflate's codes stop at 15 bits
-    const int fast = build_inflate_table(lengths.data(), c.count, symbol_entries.data(), c.root_bits, packed.data());
+    const int fast =
+        build_inflate_table(lengths.data(), c.count, symbol_entries.data(), c.root_bits, *c.format, packed.data());
     EXPECT_EQ(fast, expected_result(lengths)) << "round " << round;
   }
 }
@@ -156,7 +159,9 @@ TEST_P(TableBuilders, EveryCodeDecodesToItsSymbolAndUnusedCodesAreInvalid) {
     for (unsigned s = 0; s < c.count; ++s) symbol_entries[s] = s << 16;
     const bool packed_too = c.max_length <= untorvik32::max_code_bits;
     if (packed_too) {
-      ASSERT_LE(build_inflate_table(lengths.data(), c.count, symbol_entries.data(), c.root_bits, packed.data()), 1);
+      ASSERT_LE(
+          build_inflate_table(lengths.data(), c.count, symbol_entries.data(), c.root_bits, *c.format, packed.data()),
+          1);
     }
     if (table.root() == nullptr) continue;
 
@@ -174,7 +179,7 @@ TEST_P(TableBuilders, EveryCodeDecodesToItsSymbolAndUnusedCodesAreInvalid) {
       EXPECT_EQ(d.value, s);
       EXPECT_EQ(d.bits, lengths[s]) << "symbol " << s;
       if (packed_too) {
-        const Packed p = walk_inflate_table(packed, c.root_bits, bits);
+        const Packed p = walk_inflate_table(packed, c.root_bits, *c.format, bits);
         EXPECT_EQ(p.entry >> 16, s);
         EXPECT_EQ(p.code_bits, lengths[s]) << "symbol " << s;
       }
@@ -186,20 +191,59 @@ TEST_P(TableBuilders, EveryCodeDecodesToItsSymbolAndUnusedCodesAreInvalid) {
       const std::uint64_t bits = reversed(code, longest);
       EXPECT_EQ(walk_decode_table(table, width, bits).operation, untorvik32::decode_op_invalid);
       if (packed_too) {
-        EXPECT_TRUE(walk_inflate_table(packed, c.root_bits, bits).entry & untorvik32::entry_special);
+        EXPECT_EQ(walk_inflate_table(packed, c.root_bits, *c.format, bits).entry, c.format->special);
       }
     }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, TableBuilders,
-                         ::testing::Values(BuilderCase{"CodeLengths", 19, 19, 7, 7, 7},
-                                           BuilderCase{"Distances", 32, 32, 15, 8, 6},
-                                           BuilderCase{"LiteralLengths", 288, 288, 15, 10, 9},
-                                           BuilderCase{"NarrowRoot", 288, 60, 15, 10, 1},
-                                           BuilderCase{"FewLongCodes", 40, 6, 15, 8, 9},
-                                           BuilderCase{"SixteenBitCodes", 256, 256, 16, 0, 8}),
+                         ::testing::Values(BuilderCase{"CodeLengths", 19, 19, 7, 7, 7, &untorvik32::code_length_format},
+                                           BuilderCase{"Distances", 32, 32, 15, 8, 6, &untorvik32::distance_format},
+                                           BuilderCase{"LiteralLengths", 288, 288, 15, untorvik32::litlen_root_bits, 9,
+                                                       &untorvik32::litlen_format},
+                                           BuilderCase{"NarrowRoot", 288, 60, 15, 10, 1, &untorvik32::litlen_format},
+                                           BuilderCase{"FewLongCodes", 40, 6, 15, 8, 9, &untorvik32::distance_format},
+                                           BuilderCase{"SixteenBitCodes", 256, 256, 16, 0, 8, nullptr}),
                          [](const auto &info) { return info.param.name; });
+
+// Inflate's literal/length table with its real symbols, root index by root
+// index against the canonical codes: literals carry their byte, lengths their
+// base, the end code its flag, codes 286 and 287 are invalid, and longer codes
+// lead to sub-tables.
+TEST(InflateLiteralLengthTable, RootEntriesSayWhatTheCodesStandFor) {
+  using untorvik32::litlen_root_bits;
+  std::mt19937 rng(5);
+  for (int round = 0; round < 40; ++round) {
+    const auto lengths = random_lengths(rng, 288, 20 + rng() % 268, untorvik32::max_code_bits, SetKind::complete);
+    std::vector<std::uint32_t> table(untorvik32::litlen_table_capacity);
+    ASSERT_EQ(build_inflate_table(lengths.data(), 288, untorvik32::litlen_symbol_entries.data(), litlen_root_bits,
+                                  untorvik32::litlen_format, table.data()),
+              0);
+    const auto codes = inflate_test::canonical_codes(lengths);
+    for (std::uint32_t index = 0; index < (1u << litlen_root_bits); ++index) {
+      const std::uint32_t entry = table[index];
+      int symbol = -1;
+      for (unsigned s = 0; s < 288 && symbol < 0; ++s)
+        if (lengths[s] != 0 && lengths[s] <= litlen_root_bits && low(index, lengths[s]) == reversed(codes[s], lengths[s]))
+          symbol = static_cast<int>(s);
+      if (symbol < 0) {
+        EXPECT_EQ(entry & untorvik32::litlen_format.link, untorvik32::litlen_format.link) << "index " << index;
+      } else if (symbol < 256) {
+        EXPECT_EQ(entry, untorvik32::entry_literal | (static_cast<std::uint32_t>(symbol) << 8) | lengths[symbol])
+            << "index " << index;
+      } else if (symbol == 256) {
+        EXPECT_EQ(entry, untorvik32::entry_special | untorvik32::entry_end | (lengths[256] << 8) | lengths[256]);
+      } else if (symbol >= 286) {
+        EXPECT_EQ(entry, untorvik32::entry_special) << "index " << index;
+      } else {
+        EXPECT_EQ(entry >> 16, untorvik32::litlen_symbol_entries[symbol] >> 16) << "index " << index;
+        EXPECT_EQ((entry >> 8) & 0xF, lengths[symbol]);
+        EXPECT_EQ(entry & 0xFF, lengths[symbol] + (untorvik32::litlen_symbol_entries[symbol] & 0xFF));
+      }
+    }
+  }
+}
 
 TEST(BuildDecodeTable, EmptySetGivesNoTableAndWidthZero) {
   const std::vector<std::uint8_t> lengths(30, 0);

@@ -44,6 +44,43 @@ std::vector<std::uint8_t> all_litlen() {
   return lengths;
 }
 
+// Complete sets reaching 15 bits, so codes go through sub-tables: literals
+// 'a'..'k' of 1..12 bits (256 has 4), lengths 3, 4 and 258 of 13, 14 and 15
+// bits, and code 286 of 15 bits; distance symbols 0..13 of 1..14 bits, 14 and
+// 30 of 15 bits.
+std::vector<std::uint8_t> long_litlen() {
+  std::vector<std::uint8_t> lengths(287, 0);
+  const unsigned symbols[] = {'a', 'b', 'c', 256, 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 257, 258, 285};
+  for (unsigned i = 0; i < 15; ++i) lengths[symbols[i]] = static_cast<std::uint8_t>(i + 1);
+  lengths[286] = 15;
+  return lengths;
+}
+
+std::vector<std::uint8_t> long_distances() {
+  std::vector<std::uint8_t> lengths(31, 0);
+  for (unsigned s = 0; s < 14; ++s) lengths[s] = static_cast<std::uint8_t>(s + 1);
+  lengths[14] = 15;
+  lengths[30] = 15;
+  return lengths;
+}
+
+// "ab" twenty times and the long literals 'j' 'k', as the start of the
+// long-code streams.
+void forty_and_long_literals(BitWriter &w, const DynamicCodes &c) {
+  for (int i = 0; i < 20; ++i) {
+    c.symbol(w, 'a');
+    c.symbol(w, 'b');
+  }
+  c.symbol(w, 'j');
+  c.symbol(w, 'k');
+}
+
+std::string ab_twenty_times() {
+  std::string out;
+  for (int i = 0; i < 20; ++i) out += "ab";
+  return out;
+}
+
 struct StreamCase {
   std::string name;
   std::function<Bytes()> build;
@@ -293,6 +330,40 @@ const std::vector<StreamCase> &stream_cases() {
          });
        },
        1, ""},
+      {"LongCodesThroughSubTables",
+       [] {
+         return dynamic_stream(long_litlen(), long_distances(), [](BitWriter &w, const DynamicCodes &c) {
+           forty_and_long_literals(w, c);
+           c.symbol(w, 257);  // length 3, distance 2
+           c.distance(w, 1);
+           c.symbol(w, 258);  // length 4, distance 30 (a 10-bit code, 25, and 3 extra bits, 5)
+           c.distance(w, 9);
+           w.bits(5, 3);
+           c.symbol(w, 285);  // length 258, distance 1
+           c.distance(w, 0);
+           c.symbol(w, 256);
+         });
+       },
+       0, ab_twenty_times() + "jkjkj" + "baba" + std::string(258, 'a')},
+      {"LongLengthCode286IsInvalid",
+       [] {
+         return dynamic_stream(long_litlen(), long_distances(), [](BitWriter &w, const DynamicCodes &c) {
+           forty_and_long_literals(w, c);
+           c.symbol(w, 286);
+           w.bits(0, 16);
+         });
+       },
+       1, ""},
+      {"LongDistanceCode30IsInvalid",
+       [] {
+         return dynamic_stream(long_litlen(), long_distances(), [](BitWriter &w, const DynamicCodes &c) {
+           forty_and_long_literals(w, c);
+           c.symbol(w, 257);
+           c.distance(w, 30);
+           w.bits(0, 16);
+         });
+       },
+       1, ""},
       {"CodeLengthSetOverSubscribed",
        [] {
          BitWriter w;
@@ -395,7 +466,27 @@ TEST_P(InflateStreamWithTrailingBytes, GivesTheSameResult) {
   }
 }
 
+// Whatever the spans, the same bytes give the same result and hand-outs, and
+// leave the same count taken, failures included: a failing symbol takes no
+// bits (a distance too far back takes its match's), both in the wide loop and
+// on the careful path. Trailing bytes let the wide loop decode the streams.
+class InflateStreamInAnySpans : public ::testing::TestWithParam<StreamCase> {};
+
+TEST_P(InflateStreamInAnySpans, TakesTheSameBytes) {
+  Bytes stream = GetParam().build();
+  stream.resize(stream.size() + 64, 0xA5);
+  const auto careful = run_inflate(stream, 1);
+  for (std::size_t span : {std::size_t{5}, std::size_t{30}, std::size_t{65536}}) {
+    const auto run = run_inflate(stream, span);
+    EXPECT_EQ(run.result, careful.result) << "span " << span;
+    EXPECT_EQ(run.data, careful.data) << "span " << span;
+    EXPECT_EQ(run.consumed, careful.consumed) << "span " << span;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Crafted, InflateStream, ::testing::ValuesIn(stream_cases()),
+                         [](const auto &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Crafted, InflateStreamInAnySpans, ::testing::ValuesIn(stream_cases()),
                          [](const auto &info) { return info.param.name; });
 INSTANTIATE_TEST_SUITE_P(Crafted, InflateStreamWithTrailingBytes, ::testing::ValuesIn(whole_stream_cases()),
                          [](const auto &info) { return info.param.name; });

@@ -11,10 +11,13 @@
 
 namespace untorvik32 {
 
-struct FixedInflateTables {
-  std::uint32_t litlen[std::size_t{1} << litlen_root_bits];
-  std::uint32_t distance[std::size_t{1} << distance_root_bits];
+// The literal/length and distance tables a block's symbols are decoded with.
+struct SymbolTables {
+  std::uint32_t litlen[litlen_table_capacity];
+  std::uint32_t distance[distance_table_capacity];
 };
+
+struct FixedInflateTables : SymbolTables {};
 
 FixedTableCache::FixedTableCache() = default;
 FixedTableCache::~FixedTableCache() = default;
@@ -26,15 +29,13 @@ namespace {
 constexpr std::size_t history_size = 32768;
 constexpr std::size_t piece_size = inflate_hand_out_size;
 // Room past a piece's end: a match of 258 bytes that starts just before it,
-// plus the overshoot of wide copies.
+// plus the overshoot of wide copies (48 bytes at most).
 constexpr std::size_t piece_slack = 512;
 static_assert(inflate_window_size >= history_size + 2 * piece_size + piece_slack);
 
 constexpr unsigned code_length_order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
-struct DynamicTables {
-  std::uint32_t litlen[litlen_table_capacity];
-  std::uint32_t distance[distance_table_capacity];
+struct DynamicTables : SymbolTables {
   std::uint32_t code_length[code_length_table_capacity];
 };
 
@@ -48,47 +49,70 @@ inline void store64(std::uint8_t *p, std::uint64_t v) { std::memcpy(p, &v, 8); }
 
 inline std::uint64_t low_bits(std::uint64_t bits, unsigned count) { return bits & ((std::uint64_t{1} << count) - 1); }
 
-// Copies a match of `length` bytes from `distance` back. May write up to 15
-// bytes past the match: those positions lie ahead of the output, never in history.
-inline std::uint8_t *copy_match(std::uint8_t *out, std::size_t distance, unsigned length) {
+// The extra bits of a length or distance entry: those above its code bits,
+// up to the entry's bits to drop.
+inline unsigned extra_value(std::uint64_t bits, std::uint32_t entry) {
+  return static_cast<unsigned>(low_bits(bits, entry & 63) >> ((entry >> 8) & 63));
+}
+
+inline void copy16(std::uint8_t *to, const std::uint8_t *from) {
+  std::uint8_t chunk[16];
+  std::memcpy(chunk, from, 16);
+  std::memcpy(to, chunk, 16);
+}
+
+// Copies a match of `length` bytes from `distance` back. May write up to 48
+// bytes past the match: those positions lie ahead of the output, never in
+// history. Most matches are short, so a fixed run of wide copies covers them
+// without a loop or a branch on the length.
+inline void copy_match(std::uint8_t *out, std::size_t distance, std::size_t length) {
   const std::uint8_t *from = out - distance;
-  std::uint8_t *end = out + length;
-  if (distance >= 8) {
+  std::uint8_t *const end = out + length;
+  if (distance >= 16) {
+    copy16(out, from);
+    copy16(out + 16, from + 16);
+    copy16(out + 32, from + 32);
+    if (length <= 48) return;
+    out += 48;
+    from += 48;
+    do {
+      copy16(out, from);
+      out += 16;
+      from += 16;
+    } while (out < end);
+  } else if (distance >= 8) {
+    // Word by word in order, so a word may read what the previous one wrote.
+    store64(out, load64(from));
+    store64(out + 8, load64(from + 8));
+    if (length <= 16) return;
+    out += 16;
+    from += 16;
     do {
       store64(out, load64(from));
       store64(out + 8, load64(from + 8));
       out += 16;
       from += 16;
     } while (out < end);
-  } else if (distance == 1) {
-    const std::uint64_t pattern = 0x0101010101010101ull * *from;
+  } else {
+    // Distances 1..7: the bytes repeat every `distance`. The first eight of
+    // them, built in a register by doubling the pattern, are also the eight
+    // that start at any multiple of the distance: stored at every `step`, the
+    // largest such multiple up to 8, they lay down the match with no loads.
+    static constexpr std::uint8_t steps[8] = {0, 8, 8, 6, 8, 5, 6, 7};
+    const std::size_t step = steps[distance];
+    std::uint64_t pattern = low_bits(load64(from), 8 * static_cast<unsigned>(distance));
+    for (unsigned width = 8 * static_cast<unsigned>(distance); width < 64; width *= 2) pattern |= pattern << width;
     do {
       store64(out, pattern);
-      store64(out + 8, pattern);
-      out += 16;
+      store64(out + step, pattern);
+      out += 2 * step;
     } while (out < end);
-  } else {
-    // Distances 2..7: the bytes repeat with the period `distance`, so they also
-    // repeat with the first multiple of it that is at least 8. Lay down that
-    // much one byte at a time, then copy 8 bytes at a time from that far back.
-    const std::size_t period = distance * ((8 + distance - 1) / distance);
-    std::uint8_t *const wide_from = out + (period - distance);
-    do {
-      *out++ = *from++;
-    } while (out < wide_from && out < end);
-    if (out < end) {
-      from = out - period;
-      do {
-        store64(out, load64(from));
-        out += 8;
-        from += 8;
-      } while (out < end);
-    }
   }
-  return end;
 }
 
-enum : int { symbols_continue = -1, symbols_block_end = 0 };
+// Symbol loop states besides the results: go on, the block has ended, or the
+// next symbol is one the careful path decodes (a length with a long code).
+enum : int { symbols_careful = -2, symbols_continue = -1, symbols_block_end = 0 };
 
 class Inflater {
  public:
@@ -110,7 +134,8 @@ class Inflater {
   int decode_stored_block();
   int decode_fixed_block();
   int decode_dynamic_block();
-  int decode_symbols(const std::uint32_t *litlen, const std::uint32_t *distance);
+  int decode_symbols(const SymbolTables &tables);
+  int decode_symbols_fast(const SymbolTables &tables);
   int decode_symbol_slow(const std::uint32_t *litlen, const std::uint32_t *distance);
   int finish_symbols(int status);
 
@@ -267,13 +292,14 @@ int Inflater::decode_fixed_block() {
     for (unsigned i = 144; i < 256; ++i) lengths[i] = 9;
     for (unsigned i = 256; i < 280; ++i) lengths[i] = 7;
     for (unsigned i = 280; i < 288; ++i) lengths[i] = 8;
-    build_inflate_table(lengths, 288, litlen_symbol_entries.data(), litlen_root_bits, tables->litlen);
+    build_inflate_table(lengths, 288, litlen_symbol_entries.data(), litlen_root_bits, litlen_format, tables->litlen);
     // 30 codes of 5 bits leave the codes for 30 and 31 unused (invalid).
     for (unsigned i = 0; i < 30; ++i) lengths[i] = 5;
-    build_inflate_table(lengths, 30, distance_symbol_entries.data(), distance_root_bits, tables->distance);
+    build_inflate_table(lengths, 30, distance_symbol_entries.data(), distance_root_bits, distance_format,
+                        tables->distance);
     fixed_.tables = std::move(tables);
   }
-  return decode_symbols(fixed_.tables->litlen, fixed_.tables->distance);
+  return decode_symbols(*fixed_.tables);
 }
 
 int Inflater::decode_dynamic_block() {
@@ -294,7 +320,7 @@ int Inflater::decode_dynamic_block() {
     if (!dynamic_) return inflate_out_of_memory;
   }
   int result = build_inflate_table(code_lengths, 19, code_length_symbol_entries.data(), code_length_root_bits,
-                                   dynamic_->code_length);
+                                   code_length_format, dynamic_->code_length);
   if (result != 0) return result;
 
   // Literal/length lengths followed by distance lengths; a repeat may run
@@ -334,14 +360,14 @@ int Inflater::decode_dynamic_block() {
     last_length = value;
   }
 
-  result = build_inflate_table(lengths, litlen_count, litlen_symbol_entries.data(), litlen_root_bits,
+  result = build_inflate_table(lengths, litlen_count, litlen_symbol_entries.data(), litlen_root_bits, litlen_format,
                                dynamic_->litlen);
   if (result != 0) return result;
   // An incomplete distance set is accepted: its unused codes decode as invalid.
   result = build_inflate_table(lengths + litlen_count, distance_count, distance_symbol_entries.data(),
-                               distance_root_bits, dynamic_->distance);
+                               distance_root_bits, distance_format, dynamic_->distance);
   if (result > 1) return result;
-  return decode_symbols(dynamic_->litlen, dynamic_->distance);
+  return decode_symbols(*dynamic_);
 }
 
 // One symbol near the end of the input or of the window: looks at zero padding
@@ -351,16 +377,16 @@ int Inflater::decode_symbol_slow(const std::uint32_t *litlen, const std::uint32_
   std::uint64_t bits = bits_;
   unsigned used = 0;
   std::uint32_t entry = litlen[low_bits(bits, litlen_root_bits)];
-  if (entry & entry_link) {
+  if ((entry & litlen_format.link) == litlen_format.link) {
     bits >>= entry & 0xFF;
     used += entry & 0xFF;
-    entry = litlen[(entry >> 16) + low_bits(bits, (entry >> 8) & 0xF)];
+    entry = litlen[link_offset(entry) + low_bits(bits, (entry >> 8) & 0xF)];
   }
   if (entry & entry_literal) {
     used += entry & 0xFF;
     if (used > real_bits()) return inflate_bad_data;
     take(used);
-    *out_++ = static_cast<std::uint8_t>(entry >> 16);
+    *out_++ = static_cast<std::uint8_t>(entry >> 8);
     return symbols_continue;
   }
   if (entry & entry_special) {
@@ -370,23 +396,23 @@ int Inflater::decode_symbol_slow(const std::uint32_t *litlen, const std::uint32_
     take(used);
     return symbols_block_end;
   }
-  const unsigned length =
-      (entry >> 16) + static_cast<unsigned>(low_bits(bits, entry & 0xFF) >> ((entry >> 8) & 0xF));
+  const unsigned length = (entry >> 16) + extra_value(bits, entry);
   bits >>= entry & 0xFF;
   used += entry & 0xFF;
   entry = distance[low_bits(bits, distance_root_bits)];
-  if (entry & entry_link) {
+  if ((entry & distance_format.link) == distance_format.link) {
     bits >>= entry & 0xFF;
     used += entry & 0xFF;
-    entry = distance[(entry >> 16) + low_bits(bits, (entry >> 8) & 0xF)];
+    entry = distance[link_offset(entry) + low_bits(bits, (entry >> 8) & 0xF)];
   }
-  if (entry & entry_special) return inflate_bad_data;
-  const std::size_t dist = (entry >> 16) + static_cast<std::size_t>(low_bits(bits, entry & 0xFF) >> ((entry >> 8) & 0xF));
+  if (entry & distance_special) return inflate_bad_data;
+  const std::size_t dist = (entry >> 16) + extra_value(bits, entry);
   used += entry & 0xFF;
   if (used > real_bits()) return inflate_bad_data;
   take(used);
   if (dist > static_cast<std::size_t>(out_ - history_start_)) return inflate_bad_data;
-  out_ = copy_match(out_, dist, length);
+  copy_match(out_, dist, length);
+  out_ += length;
   return symbols_continue;
 }
 
@@ -397,111 +423,193 @@ int Inflater::finish_symbols(int status) {
   return status;
 }
 
-int Inflater::decode_symbols(const std::uint32_t *litlen, const std::uint32_t *distance) {
-  constexpr std::uint64_t litlen_mask = (std::uint64_t{1} << litlen_root_bits) - 1;
-  constexpr std::uint64_t distance_mask = (std::uint64_t{1} << distance_root_bits) - 1;
+// Input bytes the wide loop needs ahead: its refills load 8 bytes and take up
+// to 7, three times before its first check and twice between checks.
+constexpr std::ptrdiff_t fast_entry_input = 24;
+constexpr std::ptrdiff_t fast_loop_input = 16;
+
+int Inflater::decode_symbols(const SymbolTables &tables) {
   for (;;) {
     if (out_ >= piece_end_) hand_out_full_piece();
-    if (in_end_ - in_ >= 16) {
-      // Fast loop: at least 16 input bytes ahead, so a branch-free refill of
-      // 8 bytes can run twice per symbol without checks.
-      std::uint64_t bits = bits_;
-      unsigned count = bit_count_;
-      const std::uint8_t *in = in_;
-      const std::uint8_t *const in_limit = in_end_ - 16;
-      std::uint8_t *out = out_;
-      std::uint8_t *const out_limit = piece_end_;
-      const std::uint8_t *const history = history_start_;
-      int status = symbols_continue;
-
-      // Tops the buffer up to 56..63 bits: the bytes that fit whole are taken,
-      // the bits above them copy the next byte, as the buffer allows.
-      const auto refill = [&] {
-        bits |= load64(in) << count;
-        in += (63 - count) >> 3;
-        count |= 56;
-      };
-      const auto drop = [&](unsigned n) {
-        bits >>= n;
-        count -= n;
-      };
-
-      while (in <= in_limit && out < out_limit) {
-        refill();
-        std::uint32_t entry = litlen[bits & litlen_mask];
-        if (entry & entry_literal) {
-          // Up to three literals fit in one refill (15 bits each).
-          drop(entry & 0xFF);
-          *out++ = static_cast<std::uint8_t>(entry >> 16);
-          entry = litlen[bits & litlen_mask];
-          if (entry & entry_literal) {
-            drop(entry & 0xFF);
-            *out++ = static_cast<std::uint8_t>(entry >> 16);
-            entry = litlen[bits & litlen_mask];
-            if (entry & entry_literal) {
-              drop(entry & 0xFF);
-              *out++ = static_cast<std::uint8_t>(entry >> 16);
-              continue;
-            }
-          }
-          refill();
-        }
-        if (entry & entry_special) {
-          if (entry & entry_link) {
-            drop(entry & 0xFF);
-            entry = litlen[(entry >> 16) + low_bits(bits, (entry >> 8) & 0xF)];
-            if (entry & entry_literal) {
-              drop(entry & 0xFF);
-              *out++ = static_cast<std::uint8_t>(entry >> 16);
-              continue;
-            }
-          }
-          if (entry & entry_special) {
-            if (entry & entry_end) {
-              drop(entry & 0xFF);
-              status = symbols_block_end;
-            } else {
-              status = inflate_bad_data;
-            }
-            break;
-          }
-        }
-        const unsigned length =
-            (entry >> 16) + static_cast<unsigned>(low_bits(bits, entry & 0xFF) >> ((entry >> 8) & 0xF));
-        drop(entry & 0xFF);
-        entry = distance[bits & distance_mask];
-        if (entry & entry_special) {
-          if (!(entry & entry_link)) {
-            status = inflate_bad_data;
-            break;
-          }
-          drop(entry & 0xFF);
-          entry = distance[(entry >> 16) + low_bits(bits, (entry >> 8) & 0xF)];
-          if (entry & entry_special) {
-            status = inflate_bad_data;
-            break;
-          }
-        }
-        const std::size_t dist =
-            (entry >> 16) + static_cast<std::size_t>(low_bits(bits, entry & 0xFF) >> ((entry >> 8) & 0xF));
-        drop(entry & 0xFF);
-        if (dist > static_cast<std::size_t>(out - history)) {
-          status = inflate_bad_data;
-          break;
-        }
-        out = copy_match(out, dist, length);
-      }
-      bits_ = bits;
-      bit_count_ = count;
-      in_ = in;
-      out_ = out;
-      if (status != symbols_continue) return finish_symbols(status);
-      if (in <= in_limit) continue;  // stopped at the piece's end
+    if (in_end_ - in_ >= fast_entry_input) {
+      const int status = decode_symbols_fast(tables);
+      if (status == symbols_continue) continue;
+      if (status != symbols_careful) return finish_symbols(status);
     }
-    if (out_ >= piece_end_) continue;
-    const int status = decode_symbol_slow(litlen, distance);
+    const int status = decode_symbol_slow(tables.litlen, tables.distance);
     if (status != symbols_continue) return finish_symbols(status);
   }
+}
+
+// Where the wide loop starts and ends: the bit buffer, the input and output
+// positions, and the bounds it runs within.
+struct WideState {
+  std::uint64_t bits;
+  unsigned count;
+  const std::uint8_t *in;
+  std::uint8_t *out;
+  const std::uint8_t *in_limit;
+  std::uint8_t *out_limit;
+  const std::uint8_t *history;
+};
+
+// The wide loop: runs while the input has room for branch-free refills and the
+// piece has not filled. A refill leaves at least 56 bits counted, enough for a
+// length and a distance with all their extra bits (48), or for three literals;
+// and it fills all 64 bits with input, so after at most 49 bits dropped the
+// buffer still holds the 15 bits of the next code: the next entry can be
+// looked up before the refill that follows.
+[[gnu::always_inline]] inline int decode_wide(WideState &state, const SymbolTables &tables) {
+  constexpr std::uint64_t litlen_mask = (std::uint64_t{1} << litlen_root_bits) - 1;
+  constexpr std::uint64_t distance_mask = (std::uint64_t{1} << distance_root_bits) - 1;
+  const std::uint32_t *const litlen = tables.litlen;
+  const std::uint32_t *const distance = tables.distance;
+  std::uint64_t bits = state.bits;
+  // The bit count is in the low 6 bits; entries are subtracted whole, so the
+  // bits above hold junk until the loop ends.
+  std::uint32_t count = state.count;
+  const std::uint8_t *in = state.in;
+  const std::uint8_t *const in_limit = state.in_limit;
+  std::uint8_t *out = state.out;
+  std::uint8_t *const out_limit = state.out_limit;
+  const std::uint8_t *const history = state.history;
+  int status = symbols_continue;
+
+  // Tops the buffer up to 56..63 counted bits: the bytes that fit whole are
+  // taken, the bits above them copy the next byte. The bits already there stay.
+  const auto refill = [&] {
+    bits |= load64(in) << (count & 63);
+    in += 7 - ((count >> 3) & 7);
+    count |= 56;
+  };
+  const auto drop = [&](std::uint32_t entry) {
+    bits >>= entry & 63;
+    count -= entry;
+  };
+
+  refill();
+  std::uint32_t entry = litlen[bits & litlen_mask];
+  do {
+    if (entry & entry_literal) {
+      // Up to three literals fit in one refill.
+      drop(entry);
+      *out++ = static_cast<std::uint8_t>(entry >> 8);
+      entry = litlen[bits & litlen_mask];
+      if (entry & entry_literal) {
+        drop(entry);
+        *out++ = static_cast<std::uint8_t>(entry >> 8);
+        entry = litlen[bits & litlen_mask];
+        if (entry & entry_literal) {
+          drop(entry);
+          *out++ = static_cast<std::uint8_t>(entry >> 8);
+          entry = litlen[bits & litlen_mask];
+          refill();
+          continue;
+        }
+      }
+      refill();
+    }
+    if (entry & entry_special) [[unlikely]] {
+      // Nothing of a failing symbol is taken, as on the careful path.
+      if (entry & entry_link) {
+        const std::uint64_t rest = bits >> (entry & 63);
+        const std::uint32_t sub = litlen[link_offset(entry) + low_bits(rest, (entry >> 8) & 0xF)];
+        if (sub & (entry_literal | entry_end)) {
+          bits = rest >> (sub & 63);
+          count -= entry;
+          count -= sub;
+          if (sub & entry_end) {
+            status = symbols_block_end;
+            break;
+          }
+          *out++ = static_cast<std::uint8_t>(sub >> 8);
+          entry = litlen[bits & litlen_mask];
+          refill();
+          continue;
+        }
+        status = (sub & entry_special) ? static_cast<int>(inflate_bad_data) : symbols_careful;
+        break;
+      }
+      if (entry & entry_end) {
+        drop(entry);
+        status = symbols_block_end;
+      } else {
+        status = inflate_bad_data;
+      }
+      break;
+    }
+    // A length, then its distance; the bits are dropped once the distance
+    // code is known to be valid.
+    const unsigned length = (entry >> 16) + extra_value(bits, entry);
+    std::uint64_t rest = bits >> (entry & 63);
+    std::uint32_t dentry = distance[rest & distance_mask];
+    if (dentry & distance_special) [[unlikely]] {
+      if (!(dentry & distance_link)) {
+        status = inflate_bad_data;
+        break;
+      }
+      const std::uint64_t sub_rest = rest >> (dentry & 63);
+      const std::uint32_t sub = distance[link_offset(dentry) + low_bits(sub_rest, (dentry >> 8) & 0xF)];
+      if (sub & distance_special) {
+        status = inflate_bad_data;
+        break;
+      }
+      count -= dentry;
+      rest = sub_rest;
+      dentry = sub;
+    }
+    const std::size_t dist = (dentry >> 16) + extra_value(rest, dentry);
+    bits = rest >> (dentry & 63);
+    count -= entry;
+    count -= dentry;
+    if (dist > static_cast<std::size_t>(out - history)) [[unlikely]] {
+      status = inflate_bad_data;
+      break;
+    }
+    // The next entry is looked up while the copy runs.
+    entry = litlen[bits & litlen_mask];
+    refill();
+    copy_match(out, dist, length);
+    out += length;
+  } while (in <= in_limit && out < out_limit);
+  state.bits = bits;
+  state.count = count & 63;
+  state.in = in;
+  state.out = out;
+  return status;
+}
+
+int decode_wide_generic(WideState &state, const SymbolTables &tables) { return decode_wide(state, tables); }
+
+// The same loop for processors with the BMI2 shifts and bit extraction, which
+// shorten its steps; chosen at run time so the library runs everywhere.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__BMI2__)
+[[gnu::target("bmi,bmi2")]] int decode_wide_bmi2(WideState &state, const SymbolTables &tables) {
+  return decode_wide(state, tables);
+}
+
+using WideLoop = int (*)(WideState &, const SymbolTables &);
+
+WideLoop wide_loop_for_processor() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") ? decode_wide_bmi2 : decode_wide_generic;
+}
+
+#endif
+
+int Inflater::decode_symbols_fast(const SymbolTables &tables) {
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__BMI2__)
+  static const WideLoop wide_loop = wide_loop_for_processor();
+#else
+  constexpr auto wide_loop = decode_wide_generic;
+#endif
+  WideState state{bits_, bit_count_, in_, out_, in_end_ - fast_loop_input, piece_end_, history_start_};
+  const int status = wide_loop(state, tables);
+  bits_ = state.bits;
+  bit_count_ = state.count;
+  in_ = state.in;
+  out_ = state.out;
+  return status;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "inflate_tables.h"
 
 #include <array>
+#include <cstring>
 
 namespace untorvik32 {
 namespace {
@@ -20,13 +21,13 @@ constexpr std::array<std::uint8_t, 30> distance_extra = {0, 0, 0, 0, 1, 1, 2, 2,
 
 constexpr std::array<std::uint32_t, 288> make_litlen_entries() {
   std::array<std::uint32_t, 288> entries{};
-  for (std::uint32_t symbol = 0; symbol < 256; ++symbol) entries[symbol] = entry_literal | (symbol << 16);
+  for (std::uint32_t symbol = 0; symbol < 256; ++symbol) entries[symbol] = entry_literal | (symbol << 8);
   entries[256] = entry_special | entry_end;
   for (std::size_t i = 0; i < length_bases.size(); ++i)
     entries[257 + i] = (std::uint32_t{length_bases[i]} << 16) | length_extra[i];
   // Codes 286 and 287 take part in the code but stand for no length.
-  entries[286] = entry_invalid;
-  entries[287] = entry_invalid;
+  entries[286] = entry_special;
+  entries[287] = entry_special;
   return entries;
 }
 
@@ -35,8 +36,8 @@ constexpr std::array<std::uint32_t, 32> make_distance_entries() {
   for (std::size_t i = 0; i < distance_bases.size(); ++i)
     entries[i] = (std::uint32_t{distance_bases[i]} << 16) | distance_extra[i];
   // Codes 30 and 31 may be declared but have no distance.
-  entries[30] = entry_invalid;
-  entries[31] = entry_invalid;
+  entries[30] = distance_special;
+  entries[31] = distance_special;
   return entries;
 }
 
@@ -66,7 +67,12 @@ unsigned reverse_bits(unsigned code, unsigned length) {
 }
 
 // The entry of a symbol whose code has `bits` bits in the table it sits in.
-std::uint32_t coded_entry(std::uint32_t symbol_entry, unsigned bits) { return symbol_entry + bits + (bits << 8); }
+// An invalid code's entry stays the bare flag.
+std::uint32_t coded_entry(std::uint32_t symbol_entry, unsigned bits, const InflateTableFormat &format) {
+  if (symbol_entry == format.special) return symbol_entry;
+  if (symbol_entry & format.literal) return symbol_entry + bits;
+  return symbol_entry + bits + (bits << 8);
+}
 
 }  // namespace
 
@@ -75,9 +81,18 @@ const std::array<std::uint32_t, 32> distance_symbol_entries = make_distance_entr
 const std::array<std::uint32_t, 19> code_length_symbol_entries = make_code_length_entries();
 
 int build_inflate_table(const std::uint8_t *lengths, unsigned count, const std::uint32_t *symbol_entries,
-                        unsigned root_bits, std::uint32_t *table) {
+                        unsigned root_bits, const InflateTableFormat &format, std::uint32_t *table) {
+  // Two sets of counts, so consecutive symbols of one length do not wait on
+  // each other's increments.
   unsigned counts[max_code_bits + 1] = {};
-  for (unsigned symbol = 0; symbol < count; ++symbol) ++counts[lengths[symbol]];
+  unsigned odd_counts[max_code_bits + 1] = {};
+  unsigned symbol = 0;
+  for (; symbol + 1 < count; symbol += 2) {
+    ++counts[lengths[symbol]];
+    ++odd_counts[lengths[symbol + 1]];
+  }
+  if (symbol < count) ++counts[lengths[symbol]];
+  for (unsigned length = 0; length <= max_code_bits; ++length) counts[length] += odd_counts[length];
 
   unsigned longest = 0;
   for (unsigned length = 1; length <= max_code_bits; ++length)
@@ -85,7 +100,7 @@ int build_inflate_table(const std::uint8_t *lengths, unsigned count, const std::
 
   const std::size_t root_size = std::size_t{1} << root_bits;
   if (longest == 0) {
-    for (std::size_t i = 0; i < root_size; ++i) table[i] = entry_invalid;
+    for (std::size_t i = 0; i < root_size; ++i) table[i] = format.special;
     return 0;
   }
 
@@ -101,7 +116,7 @@ int build_inflate_table(const std::uint8_t *lengths, unsigned count, const std::
   unsigned offsets[max_code_bits + 2] = {};
   for (unsigned length = 1; length <= max_code_bits; ++length) offsets[length + 1] = offsets[length] + counts[length];
   std::uint16_t sorted[288];
-  for (unsigned symbol = 0; symbol < count; ++symbol)
+  for (symbol = 0; symbol < count; ++symbol)
     if (lengths[symbol] != 0) sorted[offsets[lengths[symbol]]++] = static_cast<std::uint16_t>(symbol);
 
   // Codes of each sorted symbol, canonical (values rise within a length).
@@ -115,25 +130,27 @@ int build_inflate_table(const std::uint8_t *lengths, unsigned count, const std::
     }
   }
 
-  // A complete set covers every entry; only an incomplete one leaves some invalid.
-  if (incomplete)
-    for (std::size_t i = 0; i < root_size; ++i) table[i] = entry_invalid;
+  // The root table grows with the code length: a table for `length` bits is
+  // the one for a bit less, twice, with the codes of `length` bits put in.
+  // Code space no symbol uses keeps the invalid entry it starts with.
+  std::size_t size = 1;
+  table[0] = format.special;
+  unsigned i = 0;
+  for (unsigned length = 1; length <= root_bits; ++length) {
+    std::memcpy(table + size, table, size * sizeof *table);
+    size *= 2;
+    for (; i < total && lengths[sorted[i]] == length; ++i)
+      table[reverse_bits(codes[i], length)] = coded_entry(symbol_entries[sorted[i]], length, format);
+  }
+
+  // Longer codes go into sub-tables behind links in the root.
   std::size_t next_free = root_size;
   unsigned open_prefix = ~0u;
   std::size_t sub_offset = 0;
   unsigned sub_bits = 0;
-
-  for (unsigned i = 0; i < total; ++i) {
-    const unsigned symbol = sorted[i];
-    const unsigned length = lengths[symbol];
+  for (; i < total; ++i) {
+    const unsigned length = lengths[sorted[i]];
     const unsigned code = codes[i];
-    const std::uint32_t symbol_entry = symbol_entries[symbol];
-    if (length <= root_bits) {
-      const std::uint32_t entry = coded_entry(symbol_entry, length);
-      for (std::size_t index = reverse_bits(code, length); index < root_size; index += std::size_t{1} << length)
-        table[index] = entry;
-      continue;
-    }
     const unsigned prefix = reverse_bits(code >> (length - root_bits), root_bits);
     if (prefix != open_prefix) {
       // Codes under one prefix are adjacent in canonical order and the last
@@ -147,12 +164,11 @@ int build_inflate_table(const std::uint8_t *lengths, unsigned count, const std::
       sub_offset = next_free;
       next_free += std::size_t{1} << sub_bits;
       if (incomplete)
-        for (std::size_t k = 0; k < (std::size_t{1} << sub_bits); ++k) table[sub_offset + k] = entry_invalid;
-      table[prefix] = entry_special | entry_link | (static_cast<std::uint32_t>(sub_offset) << 16) | (sub_bits << 8) |
-                      root_bits;
+        for (std::size_t k = 0; k < (std::size_t{1} << sub_bits); ++k) table[sub_offset + k] = format.special;
+      table[prefix] = format.link | (static_cast<std::uint32_t>(sub_offset) << 12) | (sub_bits << 8) | root_bits;
     }
     const unsigned here = length - root_bits;
-    const std::uint32_t entry = coded_entry(symbol_entry, here);
+    const std::uint32_t entry = coded_entry(symbol_entries[sorted[i]], here, format);
     for (std::size_t index = reverse_bits(code & ((1u << here) - 1), here); index < (std::size_t{1} << sub_bits);
          index += std::size_t{1} << here)
       table[sub_offset + index] = entry;
