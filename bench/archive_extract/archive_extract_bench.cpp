@@ -1,6 +1,6 @@
 // Testing and extracting an archive of the corpus tree (tree.tar unpacked
 // once, archived once by `7zz a -tzip -mx=5`) through the C API, against
-// `7zz t` / `7zz x` and Python's zipfile (testzip / extractall); and
+// `7zz t` / `7zz x`, `bsdtar -x` and Python's zipfile (testzip / extractall); and
 // extracting an encrypted copy (the same, with traditional encryption) against
 // the plain extraction and `7zz x -p`. Every run happens in a child process,
 // so wall time is measured the same way for all; the medians and the ratios
@@ -151,6 +151,11 @@ void BM_SevenZip_Extract(benchmark::State &state) {
     return run_program(corpus().root, {"7zz", "x", "-y", "-o" + out.string(), corpus().archive.string()});
   });
 }
+void BM_Bsdtar_Extract(benchmark::State &state) {
+  measure(state, "bsdtar_extract", Job::extract, [](const fs::path &out) {
+    return run_program(corpus().root, {"bsdtar", "-x", "-f", corpus().archive.string(), "-C", out.string()});
+  });
+}
 void BM_Untorvik_ExtractEncrypted(benchmark::State &state) {
   measure(state, "untorvik_extract_encrypted", Job::extract,
           [](const fs::path &out) { return run_library(Job::extract, out, true); });
@@ -175,6 +180,7 @@ TIMED(BM_PythonZipfile_Test);
 TIMED(BM_Untorvik_Extract);
 TIMED(BM_SevenZip_Extract);
 TIMED(BM_PythonZipfile_Extract);
+TIMED(BM_Bsdtar_Extract);
 TIMED(BM_Untorvik_ExtractEncrypted);
 TIMED(BM_SevenZip_ExtractEncrypted);
 
@@ -193,6 +199,14 @@ void print_summary() {
     double best = std::min(seven > 0 ? seven : 1e300, python > 0 ? python : 1e300);
     std::printf("%-8s median ms: untorvik %.1f, 7zz %.1f, zipfile %.1f; untorvik / faster peer = %.2f\n", job,
                 ours * 1e3, seven * 1e3, python * 1e3, best < 1e300 && best > 0 ? ours / best : 0.0);
+  }
+  {
+    double ours = median(t["untorvik_extract"]);
+    double seven = median(t["7zz_extract"]);
+    double bsdtar = median(t["bsdtar_extract"]);
+    if (ours > 0 && seven > 0 && bsdtar > 0)
+      std::printf("extract median ms: bsdtar -x %.1f; untorvik / faster of 7zz x and bsdtar -x = %.2f\n",
+                  bsdtar * 1e3, ours / std::min(seven, bsdtar));
   }
   double plain = median(t["untorvik_extract"]);
   double encrypted = median(t["untorvik_extract_encrypted"]);

@@ -2,6 +2,7 @@
 // positions; every write passes the simulated full-disk gate.
 #include "platform/file_stream.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,19 +61,39 @@ Status File::open(std::string_view path, OpenMode mode) {
   auto host = to_host_path(path);
   if (!host) return Status::not_found;
   if (!host->empty() && host->back() == '/') return Status::is_directory;
-  struct stat existing;
-  if (mode != OpenMode::read && stat(host->c_str(), &existing) == 0 &&
-      host_attributes::is_read_only_file(existing)) {
-    return Status::access_denied;
+  std::FILE *stream = nullptr;
+  if (mode == OpenMode::write || mode == OpenMode::create_read_write) {
+    // Most files written are new: made exclusively, such a file can be
+    // neither read-only nor a folder, so nothing else needs checking.
+    const int access = mode == OpenMode::write ? O_WRONLY : O_RDWR;
+    int fd = ::open(host->c_str(), access | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      stream = fdopen(fd, text);
+      if (!stream) {
+        Status failed = last_error();
+        ::close(fd);
+        unlink(host->c_str());
+        return failed;
+      }
+    } else if (errno != EEXIST) {
+      return last_error();
+    }
   }
-  errno = 0;
-  std::FILE *stream = std::fopen(host->c_str(), text);
-  if (!stream) return last_error();
-  // The C library opens directories for reading; the original platform does not.
-  struct stat info;
-  if (fstat(fileno(stream), &info) == 0 && S_ISDIR(info.st_mode)) {
-    std::fclose(stream);
-    return Status::is_directory;
+  if (!stream) {
+    struct stat existing;
+    if (mode != OpenMode::read && stat(host->c_str(), &existing) == 0 &&
+        host_attributes::is_read_only_file(existing)) {
+      return Status::access_denied;
+    }
+    errno = 0;
+    stream = std::fopen(host->c_str(), text);
+    if (!stream) return last_error();
+    // The C library opens directories for reading; the original platform does not.
+    struct stat info;
+    if (fstat(fileno(stream), &info) == 0 && S_ISDIR(info.st_mode)) {
+      std::fclose(stream);
+      return Status::is_directory;
+    }
   }
   stream_ = stream;
   if (mode != OpenMode::read && mode != OpenMode::read_write) host_names::note_created(*host);

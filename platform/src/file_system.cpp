@@ -30,6 +30,33 @@ std::optional<std::string> host_of(std::string_view path) {
   return host;
 }
 
+// Creates the host folder `host` and whatever of its parents is missing. The
+// folder itself is tried first: inside an existing tree that is one call.
+Status make_host_directories(const std::string &host) {
+  if (mkdir(host.c_str(), 0777) == 0) {
+    host_names::note_created(host);
+    return Status::ok;
+  }
+  struct stat info;
+  if (errno == EEXIST) {
+    if (stat(host.c_str(), &info) != 0) return os_status();
+    return S_ISDIR(info.st_mode) ? Status::ok : Status::not_directory;
+  }
+  if (errno != ENOENT) return os_status();
+  std::size_t slash = host.rfind('/');
+  if (slash == std::string::npos || slash == 0) return Status::not_found;
+  Status parent = make_host_directories(host.substr(0, slash));
+  if (!succeeded(parent)) return parent;
+  if (mkdir(host.c_str(), 0777) == 0) {
+    host_names::note_created(host);
+    return Status::ok;
+  }
+  if (errno != EEXIST) return os_status();
+  // Made meanwhile by someone else.
+  if (stat(host.c_str(), &info) != 0) return os_status();
+  return S_ISDIR(info.st_mode) ? Status::ok : Status::not_directory;
+}
+
 }  // namespace
 
 Status file_status(std::string_view path, FileStatus &status) {
@@ -174,23 +201,7 @@ Status create_directories(std::string_view path) {
   if (Status injected = operation_gate::check(Operation::create_directory); !succeeded(injected)) return injected;
   auto host = host_of(path);
   if (!host) return Status::not_found;
-  // Walk the resolved host path and create each missing prefix.
-  std::size_t position = 1;
-  while (position <= host->size()) {
-    std::size_t end = host->find('/', position);
-    if (end == std::string::npos) end = host->size();
-    std::string prefix = host->substr(0, end);
-    struct stat info;
-    if (stat(prefix.c_str(), &info) == 0) {
-      if (!S_ISDIR(info.st_mode)) return Status::not_directory;
-    } else if (mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) {
-      return os_status();
-    } else {
-      host_names::note_created(prefix);
-    }
-    position = end + 1;
-  }
-  return Status::ok;
+  return make_host_directories(*host);
 }
 
 Status remove_directory(std::string_view path) {

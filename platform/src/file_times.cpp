@@ -46,7 +46,7 @@ uint32_t to_dos_date_time(int64_t seconds, int32_t nanoseconds) {
 }
 
 int64_t from_dos_date_time(uint32_t dos_date_time) {
-  tzset();
+  // mktime reads the zone setting itself.
   std::tm fields{};
   fields.tm_year = static_cast<int>((dos_date_time >> 25) & 0x7F) + 80;
   fields.tm_mon = static_cast<int>((dos_date_time >> 21) & 0x0F) - 1;

@@ -105,7 +105,12 @@ std::vector<std::string> split_components(std::string_view rest) {
   return parts;
 }
 
+// The working directory held by the innermost WorkingDirectoryPinned on this
+// thread; null when none is in force.
+thread_local const std::string *pinned_working_directory = nullptr;
+
 std::string host_working_directory() {
+  if (pinned_working_directory) return *pinned_working_directory;
   std::string buffer(4096, '\0');
   while (getcwd(buffer.data(), buffer.size()) == nullptr) {
     if (errno != ERANGE) return "/";
@@ -380,18 +385,31 @@ std::optional<ResolvedPath> resolve(std::string_view library_path) {
   if (!mapping) return std::nullopt;
   ResolvedPath resolved{*full, *mapping, split_components(std::string_view(*full).substr(3))};
 
-  // The common case: the exact name exists, so no component needs a look-up.
-  std::string host = mapping->host_root;  // "" stands for "/"
-  std::string exact = host;
-  for (const auto &part : resolved.parts) exact += "/" + part;
-  struct stat info;
-  if (resolved.parts.empty() || lstat(exact.c_str(), &info) == 0) return resolved;
-
+  // Components past an ExactNamesBelow folder are used as given, so only the
+  // ones before them can take another spelling.
   const std::size_t folding = fallback_components(resolved.full, resolved.parts);
-  for (std::size_t i = 0; i < resolved.parts.size(); ++i) {
+  if (folding == 0) return resolved;
+  auto exact_prefix = [&](std::size_t count) {
+    std::string prefix = mapping->host_root;  // "" stands for "/"
+    for (std::size_t i = 0; i < count; ++i) prefix += "/" + resolved.parts[i];
+    return prefix;
+  };
+  // The common cases: the exact name exists, or its folder does and only the
+  // last component may need a look-up.
+  struct stat info;
+  if (lstat(exact_prefix(folding).c_str(), &info) == 0) return resolved;
+  std::size_t first = 0;
+  std::string host = mapping->host_root;
+  if (folding > 1) {
+    std::string parent = exact_prefix(folding - 1);
+    if (lstat(parent.c_str(), &info) == 0) {
+      first = folding - 1;
+      host = std::move(parent);
+    }
+  }
+  for (std::size_t i = first; i < folding; ++i) {
     std::string &part = resolved.parts[i];
     if (lstat((host + "/" + part).c_str(), &info) != 0) {
-      if (i >= folding) break;  // exact below the scope's folder: a new name
       std::string other = host_names::find_name_ignoring_case(host, part);
       if (other.empty()) break;  // this and every later component are new
       part = std::move(other);
@@ -411,6 +429,13 @@ ExactNamesBelow::ExactNamesBelow(std::string_view library_folder) : previous_(ex
 }
 
 ExactNamesBelow::~ExactNamesBelow() { exact_names_folder = previous_; }
+
+WorkingDirectoryPinned::WorkingDirectoryPinned()
+    : directory_(host_working_directory()), previous_(pinned_working_directory) {
+  pinned_working_directory = &directory_;
+}
+
+WorkingDirectoryPinned::~WorkingDirectoryPinned() { pinned_working_directory = previous_; }
 
 std::optional<std::string> to_host_path(std::string_view library_path) {
   auto resolved = resolve(library_path);

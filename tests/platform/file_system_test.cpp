@@ -159,6 +159,8 @@ TEST_F(FileSystem, DirectoriesAreCreatedAndRemoved) {
 TEST_F(FileSystem, CreateDirectoriesStopsAtAFile) {
   make_file("plain");
   EXPECT_EQ(platform::create_directories("C:\\plain\\sub"), Status::not_directory);
+  EXPECT_EQ(platform::create_directories("C:\\plain\\sub\\deeper"), Status::not_directory);
+  EXPECT_FALSE(fs::exists(c_root() / "plain/sub"));
 }
 
 }  // namespace

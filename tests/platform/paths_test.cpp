@@ -168,6 +168,24 @@ TEST_F(Sandbox, RelativeHostPathsResolveAgainstTheWorkingDirectory) {
   EXPECT_FALSE(platform::to_library_path("").has_value());
 }
 
+TEST_F(Sandbox, APinnedWorkingDirectoryOutlastsChangesToIt) {
+  fs::create_directories(c_root() / "first");
+  fs::create_directories(c_root() / "second");
+  fs::current_path(c_root() / "first");
+  {
+    platform::WorkingDirectoryPinned pinned;
+    fs::current_path(c_root() / "second");
+    EXPECT_EQ(platform::full_path("f.txt"), std::optional<std::string>("C:\\first\\f.txt"));
+    EXPECT_EQ(platform::to_host_path("f.txt"), std::optional<std::string>((c_root() / "first/f.txt").string()));
+    {
+      platform::WorkingDirectoryPinned inner;
+      EXPECT_EQ(platform::current_directory(), "C:\\first\\");
+    }
+    EXPECT_EQ(platform::current_directory(), "C:\\first\\");
+  }
+  EXPECT_EQ(platform::full_path("f.txt"), std::optional<std::string>("C:\\second\\f.txt"));
+}
+
 // ---------------------------------------------------------------------------
 // Library paths to host paths, with the letter-case fallback.
 

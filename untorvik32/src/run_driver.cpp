@@ -260,6 +260,8 @@ int32_t run_untorvik(UntorvikState &state) {
   state.last_error = 0;
   state.last_warning = 0;
   if (!state.archive_name) return -1;
+  // Relative names are resolved against one working directory for the run.
+  platform::WorkingDirectoryPinned working_directory;
   std::unique_ptr<RunContext> run;
   try {
     run = std::make_unique<RunContext>(state);

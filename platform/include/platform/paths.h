@@ -83,6 +83,22 @@ class ExactNamesBelow {
   std::string previous_;
 };
 
+// While a scope lives, relative paths on this thread are taken from the
+// working directory as it was when the scope began, read once instead of at
+// every call. A run holds one, so its files stay where the run began even if
+// a callback changes the working directory; scopes nest.
+class WorkingDirectoryPinned {
+ public:
+  WorkingDirectoryPinned();
+  ~WorkingDirectoryPinned();
+  WorkingDirectoryPinned(const WorkingDirectoryPinned &) = delete;
+  WorkingDirectoryPinned &operator=(const WorkingDirectoryPinned &) = delete;
+
+ private:
+  std::string directory_;
+  const std::string *previous_;
+};
+
 // The full path with every existing component spelled as the file system
 // has it (`c:\data\BACKUP.ZIP` -> `C:\Data\backup.zip`); components that do
 // not exist keep their spelling. There are no short (8.3) names, so this is
