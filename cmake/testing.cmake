@@ -2,10 +2,11 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
-# torvik_add_gtest(NAME SOURCES ... LIBS ... [LABELS ...])
-# One GoogleTest program; every test case becomes a CTest test.
+# torvik_add_gtest(NAME SOURCES ... LIBS ... [LABELS ...] [RESOURCE_LOCK name])
+# One GoogleTest program; every test case becomes a CTest test. Cases that
+# hold the same RESOURCE_LOCK never run at the same time.
 function(torvik_add_gtest name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "RESOURCE_LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
@@ -16,7 +17,11 @@ function(torvik_add_gtest name)
   if(T_LABELS)
     set(labels ${T_LABELS})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${labels}")
+  set(properties LABELS "${labels}")
+  if(T_RESOURCE_LOCK)
+    list(APPEND properties RESOURCE_LOCK ${T_RESOURCE_LOCK})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
 
 # torvik_add_fuzzer(NAME SOURCE LIBS ...)

@@ -7,7 +7,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include "operation_gate.h"
@@ -19,6 +22,21 @@ namespace {
 
 std::atomic<uint32_t (*)()> tick_source{nullptr};
 
+// Reads the zone setting again when TZ changed since the last call (tests
+// change it). Without TZ the C library would look at the zone file on every
+// call, which a scan of many files cannot afford.
+void follow_zone_setting() {
+  static std::mutex lock;
+  static bool read = false;
+  static std::optional<std::string> last;
+  const char *zone = std::getenv("TZ");
+  std::lock_guard<std::mutex> guard(lock);
+  if (read && (zone ? last && *last == zone : !last)) return;
+  read = true;
+  last = zone ? std::optional<std::string>(zone) : std::nullopt;
+  tzset();
+}
+
 bool local_fields(int64_t seconds, std::tm &fields) {
   std::time_t value = static_cast<std::time_t>(seconds);
   return localtime_r(&value, &fields) != nullptr;
@@ -27,7 +45,7 @@ bool local_fields(int64_t seconds, std::tm &fields) {
 }  // namespace
 
 uint32_t to_dos_date_time(int64_t seconds, int32_t nanoseconds) {
-  tzset();  // the zone may have changed since the last call (tests set TZ)
+  follow_zone_setting();
   if (nanoseconds > 0) ++seconds;
   std::tm fields{};
   if (!local_fields(seconds, fields)) return seconds < 0 ? dos_date_time_minimum : dos_date_time_maximum;

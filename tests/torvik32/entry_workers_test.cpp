@@ -114,6 +114,37 @@ TEST_F(WorkersTest, RecordsWhatTheRunsThreadWouldMake) {
   EXPECT_GE(made_by_workers, 6);
 }
 
+// The run's thread makes later entries while it waits for one being made:
+// whoever made an entry, its record is what the run's thread would make.
+TEST_F(WorkersTest, TheRunsThreadHelpsWhileItWaits) {
+  std::vector<std::string> contents;
+  std::vector<EntryJob> jobs;
+  EntryWorkers workers(1, EntryWorkers::budget_for(2), "");
+  workers.help_while_waiting();
+  for (int i = 0; i < 16; ++i) {
+    // Large and small in turn, so the run's thread often waits on a large one.
+    contents.push_back(sample(i % 2 == 0 ? 200000 : 3000, static_cast<unsigned>(i) + 100));
+    fs::path file = make_file(numbered("h", i), contents.back());
+    jobs.push_back(job(file, 1 + i % 3));
+    workers.add(jobs.back());
+  }
+  workers.start();
+  workers.wait_until_made(0);
+  int recorded = 0;
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    const RecordedEntryData *data = workers.take(i);
+    if (!data) continue;
+    ++recorded;
+    RecordedEntryData here = made_here(jobs[i], contents[i]);
+    EXPECT_TRUE(data->bytes == here.bytes) << i;
+    EXPECT_EQ(data->steps.size(), here.steps.size()) << i;
+    EXPECT_EQ(data->result.crc32, here.result.crc32) << i;
+    EXPECT_EQ(data->result.data_size, here.result.data_size) << i;
+    workers.release(i);
+  }
+  EXPECT_GE(recorded, 1);
+}
+
 TEST_F(WorkersTest, EntriesTooLargeForTheBudgetAreLeftToTheRunsThread) {
   fs::path small = make_file("small", sample(1000, 1));
   fs::path large = make_file("large", sample(300000, 2));

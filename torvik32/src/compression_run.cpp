@@ -98,6 +98,8 @@ class CompressionRun {
   EntryDataOptions data_options() const {
     return EntryDataOptions{s_.password, s_.memory_input, s_.memory_input_size};
   }
+  // `threads` compressing threads: the run's own and workers.
+  void start_worker_threads(unsigned threads);
   // Sets workers on the entries to compress ahead and gives each entry and
   // each found item its job (no_job: compressed on this thread).
   void start_workers(EntryPipeline &pipeline, std::vector<std::size_t> &entry_jobs,
@@ -343,9 +345,7 @@ void CompressionRun::select_files() {
   std::optional<EntryPipeline> planner;
   std::size_t given = 0;
   if (const unsigned threads = worker_threads(); threads >= 2) {
-    workers_.emplace(threads, EntryWorkers::budget_for(threads), s_.password);
-    workers_->limit_running(threads - 1);
-    workers_->start();
+    start_worker_threads(threads);
     planner.emplace(pipeline_settings(), output_, sender_, progress_, encoder_, data_options());
     sender_.set_observer([&](int kind) {
       if (kind != common::DirectoryScan) return;
@@ -547,10 +547,7 @@ void CompressionRun::start_workers(EntryPipeline &pipeline, std::vector<std::siz
   found_jobs.assign(found_.size(), no_job);
   const unsigned threads = worker_threads();
   if (threads < 2) return;
-  if (!workers_) {
-    workers_.emplace(threads, EntryWorkers::budget_for(threads), s_.password);
-    workers_->start();
-  }
+  if (!workers_) start_worker_threads(threads);
   // The jobs in the order the entries are written, which workers follow from now on.
   std::vector<std::size_t> order;
   for (std::size_t k = 0; k < entries_.size(); ++k) {
@@ -586,7 +583,15 @@ void CompressionRun::start_workers(EntryPipeline &pipeline, std::vector<std::siz
     return;
   }
   workers_->reorder(std::move(order));
-  workers_->limit_running(threads);
+}
+
+void CompressionRun::start_worker_threads(unsigned threads) {
+  // The run's thread compresses too, between writing entries, so one thread
+  // fewer is started: more compressing threads than processors would only
+  // take turns.
+  workers_.emplace(threads - 1, EntryWorkers::budget_for(threads), s_.password);
+  workers_->help_while_waiting();
+  workers_->start();
 }
 
 void CompressionRun::move_entry_to_volumes(ArchiveEntry &entry) {

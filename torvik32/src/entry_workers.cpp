@@ -62,15 +62,14 @@ uint64_t EntryWorkers::reservation_for(uint64_t size) {
 }
 
 EntryWorkers::EntryWorkers(unsigned threads, uint64_t budget, std::string password)
-    : threads_(std::max(threads, 1u)), budget_(budget), password_(std::move(password)), running_limit_(threads_) {}
+    : threads_(std::max(threads, 1u)), budget_(budget), password_(std::move(password)) {}
 
-void EntryWorkers::limit_running(unsigned count) {
-  {
-    std::lock_guard<std::mutex> guard(lock_);
-    running_limit_ = std::max(count, 1u);
-  }
-  work_ready_.notify_all();
+void EntryWorkers::help_while_waiting() {
+  std::lock_guard<std::mutex> guard(lock_);
+  helping_ = true;
 }
+
+EntryWorkers::Helper::Helper(const std::string &password) : producer(encoder, password) {}
 
 EntryWorkers::~EntryWorkers() {
   {
@@ -122,25 +121,57 @@ void EntryWorkers::start() {
   }
 }
 
+bool EntryWorkers::claim(std::size_t &n) {
+  if (stop_) return false;
+  while (next_ < order_.size() && jobs_[order_[next_]].state != State::waiting) ++next_;
+  if (next_ >= order_.size()) return false;
+  Job &job = jobs_[order_[next_]];
+  // Entries start in order; the next one waits until the run has written
+  // enough of those made before it.
+  if (held_ != 0 && held_ + job.reservation > budget_) return false;
+  job.state = State::running;
+  job.holds = true;
+  held_ += job.reservation;
+  n = order_[next_++];
+  return true;
+}
+
 bool EntryWorkers::next_job(std::unique_lock<std::mutex> &lock, std::size_t &n) {
   for (;;) {
     if (stop_) return false;
-    while (next_ < order_.size() && jobs_[order_[next_]].state != State::waiting) ++next_;
-    if (next_ < order_.size() && running_ < running_limit_) {
-      Job &job = jobs_[order_[next_]];
-      // Entries start in order; the next one waits until the run has written
-      // enough of those made before it.
-      if (held_ == 0 || held_ + job.reservation <= budget_) {
-        job.state = State::running;
-        ++running_;
-        job.holds = true;
-        held_ += job.reservation;
-        n = order_[next_++];
-        return true;
-      }
-    }
+    if (claim(n)) return true;
     work_ready_.wait(lock);
   }
+}
+
+void EntryWorkers::run_claimed(std::unique_lock<std::mutex> &lock, std::size_t n, EntryDataProducer &producer,
+                               platform::File &input) {
+  Job &job = jobs_[n];
+  lock.unlock();
+  bool made = false;
+  try {
+    make(job, producer, input);
+    made = true;
+  } catch (...) {
+    // Given up (not wanted, too large, out of memory): the run's thread
+    // compresses the entry itself if it still needs it.
+  }
+  input.close();
+  lock.lock();
+  // Freed memory can let a waiting worker start.
+  const bool frees = job.cancelled || !made;
+  if (job.cancelled) {
+    free_job(job);
+    job.state = State::finished;
+  } else if (made) {
+    job.state = State::done;
+  } else {
+    free_job(job);
+    job.state = State::given_up;
+  }
+  // Only the job the run's thread waits for wakes it.
+  if (n == awaited_) job_done_.notify_all();
+  if (frees) work_ready_.notify_all();
 }
 
 void EntryWorkers::make(Job &job, EntryDataProducer &producer, platform::File &input) {
@@ -172,33 +203,7 @@ void EntryWorkers::work() {
   for (;;) {
     std::size_t n = 0;
     if (!next_job(lock, n)) return;
-    Job &job = jobs_[n];
-    lock.unlock();
-    bool made = false;
-    try {
-      make(job, producer, input);
-      made = true;
-    } catch (...) {
-      // Given up (not wanted, too large, out of memory): the run's thread
-      // compresses the entry itself if it still needs it.
-    }
-    input.close();
-    lock.lock();
-    // A slot under the limit or freed memory can let a waiting worker start.
-    const bool slot_freed = running_-- == running_limit_;
-    const bool frees = job.cancelled || !made || slot_freed;
-    if (job.cancelled) {
-      free_job(job);
-      job.state = State::finished;
-    } else if (made) {
-      job.state = State::done;
-    } else {
-      free_job(job);
-      job.state = State::given_up;
-    }
-    // Only the job the run's thread waits for wakes it.
-    if (n == awaited_) job_done_.notify_all();
-    if (frees) work_ready_.notify_all();
+    run_claimed(lock, n, producer, input);
   }
 }
 
@@ -217,9 +222,19 @@ const RecordedEntryData *EntryWorkers::take(std::size_t n) {
     job.state = State::own_thread;
     return nullptr;
   }
-  awaited_ = n;
-  job_done_.wait(lock, [&job] { return job.state != State::running; });
-  awaited_ = no_job;
+  while (job.state == State::running) {
+    std::size_t later = 0;
+    if (helping_ && claim(later)) {
+      // Rather than sleep, the run's thread makes a later entry the way a
+      // worker would; the one it waits for is written once both are made.
+      if (!helper_) helper_ = std::make_unique<Helper>(password_);
+      run_claimed(lock, later, helper_->producer, helper_->input);
+      continue;
+    }
+    awaited_ = n;
+    job_done_.wait(lock, [&job] { return job.state != State::running; });
+    awaited_ = no_job;
+  }
   if (job.state != State::done) return nullptr;
   // Done jobs are only the run's thread's to touch.
   lock.unlock();

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -84,10 +85,10 @@ class EntryWorkers {
   // From now on workers take the entries in `order` (the order the run will
   // write them); entries left out are taken by no worker unless added again.
   void reorder(std::vector<std::size_t> order);
-  // At most `count` workers make entries at once (all of them by default):
-  // while the run's thread has work of its own, one worker fewer leaves it a
-  // processor.
-  void limit_running(unsigned count);
+  // From now on, while take() waits for an entry being made, the calling
+  // thread makes the next entries not yet started, as a worker would: the
+  // run's thread is then one of the threads that compress.
+  void help_while_waiting();
 
   // The data of entry `n`, waiting while a worker is making it; null when the
   // run's thread compresses it itself (no worker has started it, it was too
@@ -118,8 +119,22 @@ class EntryWorkers {
   };
   struct Stopped {};
 
+  // The encoder and input of the run's thread while it helps.
+  struct Helper {
+    explicit Helper(const std::string &password);
+    DeflateEncoder encoder;
+    EntryDataProducer producer;
+    platform::File input;
+  };
+
   void work();
+  // Marks the next entry in order as running and gives its number, when the
+  // budget allows.
+  bool claim(std::size_t &n);
   bool next_job(std::unique_lock<std::mutex> &lock, std::size_t &n);
+  // Makes the claimed entry `n` with the lock released, then records how it ended.
+  void run_claimed(std::unique_lock<std::mutex> &lock, std::size_t n, EntryDataProducer &producer,
+                   platform::File &input);
   void make(Job &job, EntryDataProducer &producer, platform::File &input);
   void free_job(Job &job);
 
@@ -134,11 +149,11 @@ class EntryWorkers {
   std::vector<std::size_t> order_;  // the order workers take jobs in
   std::size_t next_ = 0;            // no job of order_ before it is waiting
   uint64_t held_ = 0;     // reservations of running and done jobs
-  unsigned running_ = 0;  // jobs being made
-  unsigned running_limit_ = 0;
   static constexpr std::size_t no_job = static_cast<std::size_t>(-1);
   std::size_t awaited_ = no_job;  // the job the run's thread waits for
   std::atomic<bool> stop_{false};
+  bool helping_ = false;
+  std::unique_ptr<Helper> helper_;
   std::vector<std::thread> workers_;
 };
 

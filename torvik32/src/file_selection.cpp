@@ -160,6 +160,9 @@ bool FileSelection::is_the_archive(const std::string &path) {
     archive_host_path_ = platform::to_host_path(options_.archive_path).value_or("");
   }
   if (archive_host_path_.empty()) return false;
+  // Files are offered under their names on disk, so one named otherwise than
+  // the archive's host path is another file; only a namesake needs a look-up.
+  if (platform::file_name_part(path) != platform::file_name_part(archive_host_path_)) return false;
   return platform::to_host_path(path).value_or("") == archive_host_path_;
 }
 
@@ -175,47 +178,45 @@ const FileSelection::FolderListing &FileSelection::listing_of(const std::string 
   return listing;
 }
 
-void FileSelection::collect_subdirectories(const std::string &directory, std::vector<std::string> &out) {
+std::vector<std::string> FileSelection::child_folders(const std::string &directory) {
   std::vector<std::string> children;
   for (const platform::FoundFile &file : listing_of(directory).entries) {
     if (!(file.attributes & platform::attribute_directory)) continue;
     if (!is_ordinary_name(file.name)) continue;
     std::string child = directory + file.name + "\\";
     if (child.size() >= path_limit) continue;
-    children.push_back(child);
+    children.push_back(std::move(child));
   }
-  for (const auto &child : children) {
-    out.push_back(child);
-    collect_subdirectories(child, out);
+  return children;
+}
+
+void FileSelection::scan_below(const std::string &directory, const std::string &name_pattern,
+                               const std::string &base, std::vector<std::string> &visited) {
+  for (const std::string &child : child_folders(directory)) {
+    visited.push_back(child);
+    scan_folder(child, name_pattern, base);
+    scan_below(child, name_pattern, base, visited);
   }
 }
 
-const std::vector<std::string> &FileSelection::subdirectories_of(const std::string &directory) {
-  auto [it, added] = subdirectories_.try_emplace(directory);
-  if (added) collect_subdirectories(directory, it->second);
-  return it->second;
-}
-
-std::vector<std::string> FileSelection::matching_files(const std::string &directory,
-                                                       const std::string &name_pattern) {
-  std::vector<std::string> names;
+std::vector<const platform::FoundFile *> FileSelection::matching_files(const std::string &directory,
+                                                                     const std::string &name_pattern) {
+  std::vector<const platform::FoundFile *> files;
+  const FolderListing &listing = listing_of(directory);
+  auto take = [&](const platform::FoundFile &file) {
+    if (!(file.attributes & platform::attribute_directory) && platform::wildcard_match(name_pattern, file.name))
+      files.push_back(&file);
+  };
   if (is_plain_name(name_pattern)) {
-    const FolderListing &listing = listing_of(directory);
     auto same = listing.by_folded_name.find(folded(name_pattern));
-    if (same == listing.by_folded_name.end()) return names;
-    for (std::size_t index : same->second) {
-      const platform::FoundFile &file = listing.entries[index];
-      if (!(file.attributes & platform::attribute_directory) && platform::wildcard_match(name_pattern, file.name))
-        names.push_back(file.name);
-    }
-    return names;
+    if (same == listing.by_folded_name.end()) return files;
+    for (std::size_t index : same->second) take(listing.entries[index]);
+    return files;
   }
-  platform::DirectorySearch search;
-  for (bool more = platform::succeeded(search.first(directory + name_pattern)); more; more = search.next()) {
-    const platform::FoundFile &file = search.current();
-    if (!(file.attributes & platform::attribute_directory)) names.push_back(file.name);
-  }
-  return names;
+  // The listing holds every name in enumeration order, so filtering it gives
+  // what a search for the pattern itself would.
+  for (const platform::FoundFile &file : listing.entries) take(file);
+  return files;
 }
 
 void FileSelection::scan(const std::string &given_pattern, bool recurse) {
@@ -241,30 +242,46 @@ void FileSelection::scan(const std::string &given_pattern, bool recurse) {
   std::string base = full->substr(0, full->rfind('\\') + 1);
   if (base.empty()) return;
 
-  std::vector<std::string> directories{base};
-  if (recurse) {
-    const std::vector<std::string> &below = subdirectories_of(base);
-    directories.insert(directories.end(), below.begin(), below.end());
+  scan_folder(base, name_pattern, base);
+  if (!recurse) return;
+  if (auto known = subdirectories_.find(base); known != subdirectories_.end()) {
+    for (const auto &directory : known->second) scan_folder(directory, name_pattern, base);
+    return;
   }
-
-  for (const auto &directory : directories) {
-    sender_.begin(common::DirectoryScan);
-    sender_.buffer().append("%s|%s|", name_pattern.c_str(), directory.c_str());
-    sender_.send(common::DirectoryScan);
-
-    for (const auto &name : matching_files(directory, name_pattern)) offer(directory, name, false, base);
-    if (options_.include_empty_directory_entries) offer(directory, "", true, base);
-  }
+  // Each folder is listed when the walk reaches it, so the files of the first
+  // folders are offered (and compressed ahead) before the last are listed.
+  std::vector<std::string> visited;
+  scan_below(base, name_pattern, base, visited);
+  subdirectories_.emplace(base, std::move(visited));
 }
 
-void FileSelection::offer(const std::string &directory, const std::string &file_name, bool is_directory_offer,
-                          const std::string &base_directory) {
+void FileSelection::scan_folder(const std::string &directory, const std::string &name_pattern,
+                                const std::string &base) {
+  sender_.begin(common::DirectoryScan);
+  sender_.buffer().append("%s|%s|", name_pattern.c_str(), directory.c_str());
+  sender_.send(common::DirectoryScan);
+
+  for (const platform::FoundFile *file : matching_files(directory, name_pattern))
+    offer(directory, file->name, file, base);
+  if (options_.include_empty_directory_entries) offer(directory, "", nullptr, base);
+}
+
+void FileSelection::offer(const std::string &directory, const std::string &file_name,
+                          const platform::FoundFile *found, const std::string &base_directory) {
+  const bool is_directory_offer = found == nullptr;
   if (!is_directory_offer && !is_ordinary_name(file_name)) return;
   std::string path = directory + file_name;
   if (is_directory_offer && !path.empty() && path.back() == '\\') path.pop_back();
 
   platform::FileStatus status;
-  if (!platform::succeeded(platform::file_status(path, status))) return;
+  if (found) {
+    // The listing read the file's status a moment ago.
+    status.size = found->size;
+    status.attributes = found->attributes;
+    status.dos_date_time = found->dos_date_time;
+  } else if (!platform::succeeded(platform::file_status(path, status))) {
+    return;
+  }
   if (!passes_attribute_filter(status.attributes, options_)) return;
   if (!passes_date_filter(status.dos_date_time, options_)) return;
 

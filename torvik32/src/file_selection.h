@@ -101,14 +101,21 @@ class FileSelection {
   // list file naming every file of a large folder costs one listing, not one
   // a line.
   const FolderListing &listing_of(const std::string &directory);
-  // The subfolders below `directory` in enumeration order, depth first, each
-  // before its own subfolders; kept per selection like the listings.
-  const std::vector<std::string> &subdirectories_of(const std::string &directory);
-  void collect_subdirectories(const std::string &directory, std::vector<std::string> &out);
+  // The subfolders of `directory` in enumeration order.
+  std::vector<std::string> child_folders(const std::string &directory);
+  // Scans every folder below `directory`, depth first, each before its own
+  // subfolders, adding each to `visited` in that order.
+  void scan_below(const std::string &directory, const std::string &name_pattern, const std::string &base,
+                  std::vector<std::string> &visited);
+  // Sends the folder's DirectoryScan message and offers what it holds.
+  void scan_folder(const std::string &directory, const std::string &name_pattern, const std::string &base);
   // The names of the files in `directory` that `name_pattern` selects, in
   // enumeration order.
-  std::vector<std::string> matching_files(const std::string &directory, const std::string &name_pattern);
-  void offer(const std::string &directory, const std::string &file_name, bool is_directory_offer,
+  std::vector<const platform::FoundFile *> matching_files(const std::string &directory,
+                                                          const std::string &name_pattern);
+  // Offers one file (`found`, its listing entry) or, without one, the folder
+  // `directory` itself as an entry of its own.
+  void offer(const std::string &directory, const std::string &file_name, const platform::FoundFile *found,
              const std::string &base_directory);
   ArchiveEntry *find_entry(const std::string &stored_name);
   bool is_the_archive(const std::string &path);
@@ -122,6 +129,8 @@ class FileSelection {
   bool archive_checked_ = false;
   std::string archive_host_path_;
   std::unordered_map<std::string, FolderListing> listings_;
+  // The subfolders below a folder walked once, in walking order, so that
+  // further patterns on the same folder do not walk its listings again.
   std::unordered_map<std::string, std::vector<std::string>> subdirectories_;
 };
 
