@@ -93,6 +93,85 @@ TEST_F(ExtractionRun, ProgressCountsTheBytesTakenNotTheBytesBuffered) {
   }
 }
 
+// A final fixed-code block of `data` (bytes below 144, which have 8-bit
+// codes) as literals, then the end code: every literal takes one input byte.
+std::string fixed_literal_stream(const std::string &data) {
+  std::string out;
+  uint32_t pending = 0;
+  unsigned count = 0;
+  auto put = [&](uint32_t value, unsigned bits) {
+    pending |= value << count;
+    count += bits;
+    for (; count >= 8; count -= 8, pending >>= 8) out += static_cast<char>(pending & 0xFF);
+  };
+  // Codes go in from their most significant bit.
+  auto put_code = [&](uint32_t code, unsigned length) {
+    for (unsigned i = length; i-- > 0;) put((code >> i) & 1, 1);
+  };
+  put(1, 1);  // final
+  put(1, 2);  // fixed codes
+  for (unsigned char c : data) put_code(0x30 + c, 8);
+  put_code(0, 7);
+  if (count) out += static_cast<char>(pending & 0xFF);
+  return out;
+}
+
+// For each byte a stream of stored blocks decodes to, the stream offset it
+// comes from.
+std::vector<std::size_t> stored_block_sources(const std::string &stream) {
+  std::vector<std::size_t> sources;
+  std::size_t at = 0;
+  for (bool last = false; !last;) {
+    const auto header = static_cast<unsigned char>(stream.at(at));
+    last = header & 1;
+    EXPECT_EQ((header >> 1) & 3, 0) << "not a stored block at " << at;
+    const std::size_t length = static_cast<unsigned char>(stream.at(at + 1)) |
+                               static_cast<std::size_t>(static_cast<unsigned char>(stream.at(at + 2))) << 8;
+    for (std::size_t k = 0; k < length; ++k) sources.push_back(at + 5 + k);
+    at += 5 + length;
+  }
+  return sources;
+}
+
+// The same for deflated entries: at each hand-out the count has the bytes
+// holding the bits decoded up to the piece's last byte, as a decoder taking a
+// byte when it needs a bit of it would have. The 100,000-byte entry follows a
+// 1,000-byte stored one, once as stored blocks, once as fixed-code literals
+// (the decoder's wide loop).
+TEST_F(ExtractionRun, DeflatedProgressCountsTheBytesTaken) {
+  const std::string data = pattern_data(100000);
+  struct Case {
+    const char *name;
+    std::string stream;
+    std::vector<uint64_t> taken_at_pieces;  // entry bytes taken when pieces 1, 2 and 3 filled
+  };
+  std::vector<Case> cases;
+  {
+    std::string stream = deflate_raw(data, 0);
+    std::vector<std::size_t> sources = stored_block_sources(stream);
+    ASSERT_EQ(sources.size(), data.size());
+    cases.push_back({"stored blocks", stream, {sources[32767] + 1, sources[65535] + 1, sources[98303] + 1}});
+  }
+  cases.push_back({"fixed literals", fixed_literal_stream(data), {32769, 65537, 98305}});
+  for (const Case &c : cases) {
+    std::string archive = put_archive(build_zip({{.name = "small.bin", .data = pattern_data(1000)},
+                                                 {.name = "big.bin", .data = data, .method = 8, .raw_data = c.stream}}));
+    for (bool testing : {false, true}) {
+      recorder.messages.clear();
+      EXPECT_EQ(testing ? test(archive) : extract(archive), 2) << c.name;
+      std::vector<std::string> counts;
+      for (auto &p : recorder.texts(testing ? common::TestProgress : common::ExtractProgress)) {
+        auto f = fields(p);
+        if (f[6] == "1") counts.push_back(f[8]);
+      }
+      std::vector<std::string> expected{"1000"};
+      for (uint64_t taken : c.taken_at_pieces) expected.push_back(std::to_string(1000 + taken));
+      expected.push_back(std::to_string(1000 + c.stream.size()));
+      EXPECT_EQ(counts, expected) << c.name << (testing ? ", testing" : ", extracting");
+    }
+  }
+}
+
 // Deflated entries: every count lies within the bytes the entry had, grows
 // with every block, and ends at the whole entry.
 TEST_F(ExtractionRun, DeflatedProgressCountsStayWithinTheEntry) {

@@ -126,6 +126,7 @@ class Inflater {
 
  private:
   unsigned real_bits() const { return bit_count_ - 8 * padding_bytes_; }
+  std::size_t unused_bytes() const;
   void refill_slow();
   bool need(unsigned count);
   unsigned take(unsigned count);
@@ -198,14 +199,16 @@ unsigned Inflater::take(unsigned count) {
   return value;
 }
 
-void Inflater::give_back_unused() {
-  input_.give_back(real_bits() / 8 + static_cast<std::size_t>(in_end_ - in_));
-}
+// Bytes taken through refill() that hold no bit used so far.
+std::size_t Inflater::unused_bytes() const { return real_bits() / 8 + static_cast<std::size_t>(in_end_ - in_); }
+
+void Inflater::give_back_unused() { input_.give_back(unused_bytes()); }
 
 // Hands out the piece that has just filled, and moves the last 32 KiB of
 // history to the window's start when the next piece would not fit.
 void Inflater::hand_out_full_piece() {
   total_ += static_cast<std::uint32_t>(piece_size);
+  input_.note_unused(unused_bytes());
   output_.hand_out(std::span<const std::uint8_t>(hand_start_, piece_size), total_);
   hand_start_ += piece_size;
   piece_end_ = hand_start_ + piece_size;
@@ -238,6 +241,7 @@ std::int16_t Inflater::run() {
   }
   const std::size_t rest = static_cast<std::size_t>(out_ - hand_start_);
   total_ += static_cast<std::uint32_t>(rest);
+  input_.note_unused(unused_bytes());
   output_.hand_out(std::span<const std::uint8_t>(hand_start_, rest), total_);
   return inflate_ok;
 }
@@ -427,11 +431,16 @@ int Inflater::finish_symbols(int status) {
 // to 7, three times before its first check and twice between checks.
 constexpr std::ptrdiff_t fast_entry_input = 24;
 constexpr std::ptrdiff_t fast_loop_input = 16;
+// Symbols after the first that one step of the wide loop may begin: up to
+// three literals, or two and a match. A step starts only where all of them
+// begin inside the piece, so no symbol past a full piece is decoded before it
+// goes out, and the input counted at a hand-out is what the piece took.
+constexpr std::ptrdiff_t wide_step_reach = 2;
 
 int Inflater::decode_symbols(const SymbolTables &tables) {
   for (;;) {
     if (out_ >= piece_end_) hand_out_full_piece();
-    if (in_end_ - in_ >= fast_entry_input) {
+    if (in_end_ - in_ >= fast_entry_input && piece_end_ - out_ > wide_step_reach) {
       const int status = decode_symbols_fast(tables);
       if (status == symbols_continue) continue;
       if (status != symbols_careful) return finish_symbols(status);
@@ -453,8 +462,8 @@ struct WideState {
   const std::uint8_t *history;
 };
 
-// The wide loop: runs while the input has room for branch-free refills and the
-// piece has not filled. A refill leaves at least 56 bits counted, enough for a
+// The wide loop: runs while the input has room for branch-free refills and
+// `out_limit` (where a step could begin a symbol past the piece) is not reached. A refill leaves at least 56 bits counted, enough for a
 // length and a distance with all their extra bits (48), or for three literals;
 // and it fills all 64 bits with input, so after at most 49 bits dropped the
 // buffer still holds the 15 bits of the next code: the next entry can be
@@ -603,7 +612,8 @@ int Inflater::decode_symbols_fast(const SymbolTables &tables) {
 #else
   constexpr auto wide_loop = decode_wide_generic;
 #endif
-  WideState state{bits_, bit_count_, in_, out_, in_end_ - fast_loop_input, piece_end_, history_start_};
+  WideState state{bits_, bit_count_, in_, out_, in_end_ - fast_loop_input, piece_end_ - wide_step_reach,
+                  history_start_};
   const int status = wide_loop(state, tables);
   bits_ = state.bits;
   bit_count_ = state.count;
