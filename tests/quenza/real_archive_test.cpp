@@ -11,6 +11,13 @@
 #include "quenza_test_support.h"
 #include "shrink_encoder.h"
 
+// The libraries are loaded by name with their thread-local data in dynamic
+// TLS. The leak checker of the sanitizer build crashes now and then reading
+// such blocks of the main thread at exit (its tracer dies with a segfault
+// after every test has passed), so it leaves thread-local storage out of its
+// roots here; nothing these tests allocate is held only from there.
+extern "C" const char *__lsan_default_options() { return "use_tls=0"; }
+
 namespace quenza {
 namespace {
 

@@ -119,8 +119,9 @@ TEST_F(WorkersTest, RecordsWhatTheRunsThreadWouldMake) {
 TEST_F(WorkersTest, TheRunsThreadHelpsWhileItWaits) {
   std::vector<std::string> contents;
   std::vector<EntryJob> jobs;
+  torvik32::DeflateEncoder own;
   EntryWorkers workers(1, EntryWorkers::budget_for(2), "");
-  workers.help_while_waiting();
+  workers.help_while_waiting(own);
   for (int i = 0; i < 16; ++i) {
     // Large and small in turn, so the run's thread often waits on a large one.
     contents.push_back(sample(i % 2 == 0 ? 200000 : 3000, static_cast<unsigned>(i) + 100));

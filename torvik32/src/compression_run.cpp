@@ -590,7 +590,7 @@ void CompressionRun::start_worker_threads(unsigned threads) {
   // fewer is started: more compressing threads than processors would only
   // take turns.
   workers_.emplace(threads - 1, EntryWorkers::budget_for(threads), s_.password);
-  workers_->help_while_waiting();
+  workers_->help_while_waiting(encoder_);
   workers_->start();
 }
 

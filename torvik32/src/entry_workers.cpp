@@ -64,12 +64,12 @@ uint64_t EntryWorkers::reservation_for(uint64_t size) {
 EntryWorkers::EntryWorkers(unsigned threads, uint64_t budget, std::string password)
     : threads_(std::max(threads, 1u)), budget_(budget), password_(std::move(password)) {}
 
-void EntryWorkers::help_while_waiting() {
+void EntryWorkers::help_while_waiting(DeflateEncoder &encoder) {
   std::lock_guard<std::mutex> guard(lock_);
-  helping_ = true;
+  helper_encoder_ = &encoder;
 }
 
-EntryWorkers::Helper::Helper(const std::string &password) : producer(encoder, password) {}
+EntryWorkers::Helper::Helper(DeflateEncoder &encoder, const std::string &password) : producer(encoder, password) {}
 
 EntryWorkers::~EntryWorkers() {
   {
@@ -224,10 +224,10 @@ const RecordedEntryData *EntryWorkers::take(std::size_t n) {
   }
   while (job.state == State::running) {
     std::size_t later = 0;
-    if (helping_ && claim(later)) {
+    if (helper_encoder_ && claim(later)) {
       // Rather than sleep, the run's thread makes a later entry the way a
       // worker would; the one it waits for is written once both are made.
-      if (!helper_) helper_ = std::make_unique<Helper>(password_);
+      if (!helper_) helper_ = std::make_unique<Helper>(*helper_encoder_, password_);
       run_claimed(lock, later, helper_->producer, helper_->input);
       continue;
     }

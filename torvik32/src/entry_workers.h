@@ -86,9 +86,10 @@ class EntryWorkers {
   // write them); entries left out are taken by no worker unless added again.
   void reorder(std::vector<std::size_t> order);
   // From now on, while take() waits for an entry being made, the calling
-  // thread makes the next entries not yet started, as a worker would: the
-  // run's thread is then one of the threads that compress.
-  void help_while_waiting();
+  // thread makes the next entries not yet started, as a worker would, with
+  // `encoder` (its own, idle while it waits): the run's thread is then one of
+  // the threads that compress.
+  void help_while_waiting(DeflateEncoder &encoder);
 
   // The data of entry `n`, waiting while a worker is making it; null when the
   // run's thread compresses it itself (no worker has started it, it was too
@@ -119,10 +120,9 @@ class EntryWorkers {
   };
   struct Stopped {};
 
-  // The encoder and input of the run's thread while it helps.
+  // What the run's thread makes entries with while it helps.
   struct Helper {
-    explicit Helper(const std::string &password);
-    DeflateEncoder encoder;
+    Helper(DeflateEncoder &encoder, const std::string &password);
     EntryDataProducer producer;
     platform::File input;
   };
@@ -152,7 +152,7 @@ class EntryWorkers {
   static constexpr std::size_t no_job = static_cast<std::size_t>(-1);
   std::size_t awaited_ = no_job;  // the job the run's thread waits for
   std::atomic<bool> stop_{false};
-  bool helping_ = false;
+  DeflateEncoder *helper_encoder_ = nullptr;  // set: the run's thread helps
   std::unique_ptr<Helper> helper_;
   std::vector<std::thread> workers_;
 };
