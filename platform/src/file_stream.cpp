@@ -11,6 +11,7 @@
 
 #include "platform/paths.h"
 #include "host_attributes.h"
+#include "host_identity.h"
 #include "operation_gate.h"
 #include "write_gate.h"
 #include "host_names.h"
@@ -41,7 +42,8 @@ File::~File() {
 File::File(File &&other) noexcept
     : stream_(std::exchange(other.stream_, nullptr)),
       host_path_(std::move(other.host_path_)),
-      injected_read_failure_(std::exchange(other.injected_read_failure_, false)) {}
+      injected_read_failure_(std::exchange(other.injected_read_failure_, false)),
+      opened_identity_(std::exchange(other.opened_identity_, std::nullopt)) {}
 
 File &File::operator=(File &&other) noexcept {
   if (this != &other) {
@@ -49,6 +51,7 @@ File &File::operator=(File &&other) noexcept {
     stream_ = std::exchange(other.stream_, nullptr);
     host_path_ = std::move(other.host_path_);
     injected_read_failure_ = std::exchange(other.injected_read_failure_, false);
+    opened_identity_ = std::exchange(other.opened_identity_, std::nullopt);
   }
   return *this;
 }
@@ -90,9 +93,12 @@ Status File::open(std::string_view path, OpenMode mode) {
     if (!stream) return last_error();
     // The C library opens directories for reading; the original platform does not.
     struct stat info;
-    if (fstat(fileno(stream), &info) == 0 && S_ISDIR(info.st_mode)) {
-      std::fclose(stream);
-      return Status::is_directory;
+    if (fstat(fileno(stream), &info) == 0) {
+      if (S_ISDIR(info.st_mode)) {
+        std::fclose(stream);
+        return Status::is_directory;
+      }
+      opened_identity_ = identity_from(info);
     }
   }
   stream_ = stream;
@@ -103,15 +109,13 @@ Status File::open(std::string_view path, OpenMode mode) {
 
 Status File::identity(FileIdentity &identity) const {
   if (!stream_) return Status::not_open;
+  if (opened_identity_) {
+    identity = *opened_identity_;
+    return Status::ok;
+  }
   struct stat info;
   if (fstat(fileno(stream_), &info) != 0) return last_error();
-  identity.device = static_cast<uint64_t>(info.st_dev);
-  identity.inode = static_cast<uint64_t>(info.st_ino);
-  identity.size = static_cast<uint64_t>(info.st_size);
-  identity.modification_time = static_cast<int64_t>(info.st_mtim.tv_sec);
-  identity.modification_nanoseconds = static_cast<int64_t>(info.st_mtim.tv_nsec);
-  identity.change_time = static_cast<int64_t>(info.st_ctim.tv_sec);
-  identity.change_nanoseconds = static_cast<int64_t>(info.st_ctim.tv_nsec);
+  identity = identity_from(info);
   return Status::ok;
 }
 
@@ -184,6 +188,7 @@ Status File::close() {
   errno = 0;
   int result = std::fclose(std::exchange(stream_, nullptr));
   host_path_.clear();
+  opened_identity_.reset();
   injected_read_failure_ = false;
   if (!succeeded(injected)) return injected;
   return result == 0 ? Status::ok : last_error();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host_attributes.h"
+#include "host_identity.h"
 #include "operation_gate.h"
 #include "platform/file_stream.h"
 #include "platform/file_times.h"
@@ -79,13 +80,7 @@ Status file_identity(std::string_view path, FileIdentity &identity) {
   if (!host) return Status::not_found;
   struct stat info;
   if (stat(host->c_str(), &info) != 0) return os_status();
-  identity.device = static_cast<uint64_t>(info.st_dev);
-  identity.inode = static_cast<uint64_t>(info.st_ino);
-  identity.size = static_cast<uint64_t>(info.st_size);
-  identity.modification_time = static_cast<int64_t>(info.st_mtim.tv_sec);
-  identity.modification_nanoseconds = static_cast<int64_t>(info.st_mtim.tv_nsec);
-  identity.change_time = static_cast<int64_t>(info.st_ctim.tv_sec);
-  identity.change_nanoseconds = static_cast<int64_t>(info.st_ctim.tv_nsec);
+  identity = identity_from(info);
   return Status::ok;
 }
 

@@ -130,6 +130,11 @@ bool EntryWorkers::claim(std::size_t &n) {
   // enough of those made before it.
   if (held_ != 0 && held_ + job.reservation > budget_) return false;
   job.state = State::running;
+  if (!spares_.empty()) {
+    job.data.bytes = std::move(spares_.back().bytes);
+    job.data.steps = std::move(spares_.back().steps);
+    spares_.pop_back();
+  }
   job.holds = true;
   held_ += job.reservation;
   n = order_[next_++];
@@ -208,6 +213,15 @@ void EntryWorkers::work() {
 }
 
 void EntryWorkers::free_job(Job &job) {
+  // Buffers of ordinary size are kept for the next entries: most entries are
+  // small, and allocating for each costs more than making it.
+  constexpr std::size_t kept_capacity = 1024 * 1024;
+  if (spares_.size() < threads_ + 2 && job.data.bytes.capacity() <= kept_capacity &&
+      job.data.steps.capacity() * sizeof(RecordedEntryData::Step) <= kept_capacity) {
+    job.data.bytes.clear();
+    job.data.steps.clear();
+    spares_.push_back({std::move(job.data.bytes), std::move(job.data.steps)});
+  }
   job.data = RecordedEntryData{};
   if (job.holds) {
     held_ -= job.reservation;

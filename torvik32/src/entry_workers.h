@@ -152,6 +152,12 @@ class EntryWorkers {
   static constexpr std::size_t no_job = static_cast<std::size_t>(-1);
   std::size_t awaited_ = no_job;  // the job the run's thread waits for
   std::atomic<bool> stop_{false};
+  // Emptied buffers of freed entries, for the next entries to record into.
+  struct Spare {
+    std::vector<uint8_t> bytes;
+    std::vector<RecordedEntryData::Step> steps;
+  };
+  std::vector<Spare> spares_;
   DeflateEncoder *helper_encoder_ = nullptr;  // set: the run's thread helps
   std::unique_ptr<Helper> helper_;
   std::vector<std::thread> workers_;

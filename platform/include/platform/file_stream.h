@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -79,7 +80,8 @@ class File {
   // True after a read error (not after a plain end of file).
   bool failed() const;
 
-  // The identity of the open file, as file_identity() gives it for its path.
+  // The identity of the file as it was opened, as file_identity() gave it
+  // for its path then.
   Status identity(FileIdentity &identity) const;
 
   // The host path the file was opened under.
@@ -89,6 +91,7 @@ class File {
   std::FILE *stream_ = nullptr;
   std::string host_path_;
   bool injected_read_failure_ = false;  // an operation fault failed a read
+  std::optional<FileIdentity> opened_identity_;  // read while opening, when it was
 };
 
 }  // namespace platform
