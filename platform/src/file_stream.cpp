@@ -2,7 +2,6 @@
 // positions; every write passes the simulated full-disk gate.
 #include "platform/file_stream.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,19 +67,9 @@ Status File::open(std::string_view path, OpenMode mode) {
   if (mode == OpenMode::write || mode == OpenMode::create_read_write) {
     // Most files written are new: made exclusively, such a file can be
     // neither read-only nor a folder, so nothing else needs checking.
-    const int access = mode == OpenMode::write ? O_WRONLY : O_RDWR;
-    int fd = ::open(host->c_str(), access | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      stream = fdopen(fd, text);
-      if (!stream) {
-        Status failed = last_error();
-        ::close(fd);
-        unlink(host->c_str());
-        return failed;
-      }
-    } else if (errno != EEXIST) {
-      return last_error();
-    }
+    errno = 0;
+    stream = std::fopen(host->c_str(), mode == OpenMode::write ? "wbxe" : "w+bxe");
+    if (!stream && errno != EEXIST) return last_error();
   }
   if (!stream) {
     struct stat existing;
