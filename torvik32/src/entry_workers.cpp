@@ -12,6 +12,8 @@ namespace torvik32 {
 namespace {
 
 constexpr uint64_t mebibyte = 1024 * 1024;
+// The largest entry (its reservation) the run's thread makes while it waits.
+constexpr uint64_t helped_entry_limit = 2 * mebibyte;
 
 // Thrown from a recording step when the entry is no longer wanted or has
 // outgrown its reservation: the worker gives it up.
@@ -121,7 +123,7 @@ void EntryWorkers::start() {
   }
 }
 
-bool EntryWorkers::claim(std::size_t &n) {
+bool EntryWorkers::claim(std::size_t &n, uint64_t largest) {
   if (stop_) return false;
   while (next_ < order_.size() && jobs_[order_[next_]].state != State::waiting) ++next_;
   if (next_ >= order_.size()) return false;
@@ -129,6 +131,7 @@ bool EntryWorkers::claim(std::size_t &n) {
   // Entries start in order; the next one waits until the run has written
   // enough of those made before it.
   if (held_ != 0 && held_ + job.reservation > budget_) return false;
+  if (job.reservation > largest) return false;
   job.state = State::running;
   if (!spares_.empty()) {
     job.data.bytes = std::move(spares_.back().bytes);
@@ -144,7 +147,7 @@ bool EntryWorkers::claim(std::size_t &n) {
 bool EntryWorkers::next_job(std::unique_lock<std::mutex> &lock, std::size_t &n) {
   for (;;) {
     if (stop_) return false;
-    if (claim(n)) return true;
+    if (claim(n, budget_)) return true;
     work_ready_.wait(lock);
   }
 }
@@ -238,9 +241,10 @@ const RecordedEntryData *EntryWorkers::take(std::size_t n) {
   }
   while (job.state == State::running) {
     std::size_t later = 0;
-    if (helper_encoder_ && claim(later)) {
-      // Rather than sleep, the run's thread makes a later entry the way a
-      // worker would; the one it waits for is written once both are made.
+    // Rather than sleep, the run's thread makes a later entry the way a
+    // worker would; the one it waits for is written once both are made. Only
+    // a small one: meanwhile the run sends no message and cannot be stopped.
+    if (helper_encoder_ && claim(later, helped_entry_limit)) {
       if (!helper_) helper_ = std::make_unique<Helper>(*helper_encoder_, password_);
       run_claimed(lock, later, helper_->producer, helper_->input);
       continue;

@@ -129,8 +129,8 @@ class EntryWorkers {
 
   void work();
   // Marks the next entry in order as running and gives its number, when the
-  // budget allows.
-  bool claim(std::size_t &n);
+  // budget allows and its reservation is at most `largest`.
+  bool claim(std::size_t &n, uint64_t largest);
   bool next_job(std::unique_lock<std::mutex> &lock, std::size_t &n);
   // Makes the claimed entry `n` with the lock released, then records how it ended.
   void run_claimed(std::unique_lock<std::mutex> &lock, std::size_t n, EntryDataProducer &producer,
