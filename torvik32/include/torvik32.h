@@ -97,8 +97,9 @@ TORVIK_API int16_t TORVIK_CALL Torvik_SetArchiveDate(int32_t mode);
 TORVIK_API int16_t TORVIK_CALL Torvik_SetCompressionLevel(int32_t level);
 TORVIK_API int16_t TORVIK_CALL Torvik_SetTempDrive(const char *path);
 /* Threads that compress new entries at once: 1 compresses on the caller's
- * thread only, 2..64 let workers compress the next entries ahead into memory
- * (the archive and every message stay exactly as with 1); 0 restores the
+ * thread only, 2..64 let count - 1 workers compress the next entries ahead
+ * into memory, the caller's thread among them while it waits (the archive and
+ * every message stay exactly as with 1); 0 restores the
  * default, the setting TORVIK_THREADS (1..64) when present, else the number of
  * processors. Other values are ignored. Returns the count in force; reset by
  * Torvik_Initialise to the default. Not written by Torvik_SaveConfiguration. */
