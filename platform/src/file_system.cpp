@@ -78,8 +78,12 @@ Status file_status(std::string_view path, FileStatus &status) {
 Status file_identity(std::string_view path, FileIdentity &identity) {
   auto host = host_of(path);
   if (!host) return Status::not_found;
+  return host_file_identity(*host, identity);
+}
+
+Status host_file_identity(const std::string &host_path, FileIdentity &identity) {
   struct stat info;
-  if (stat(host->c_str(), &info) != 0) return os_status();
+  if (stat(host_path.c_str(), &info) != 0) return os_status();
   identity = identity_from(info);
   return Status::ok;
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -18,6 +19,12 @@
 #include "host_names.h"
 
 namespace platform {
+
+// A pinned working directory, as a host path and as current_directory() gives it.
+struct PinnedDirectory {
+  std::string host;
+  std::string library;
+};
 
 namespace {
 
@@ -107,10 +114,10 @@ std::vector<std::string> split_components(std::string_view rest) {
 
 // The working directory held by the innermost WorkingDirectoryPinned on this
 // thread; null when none is in force.
-thread_local const std::string *pinned_working_directory = nullptr;
+thread_local const PinnedDirectory *pinned_working_directory = nullptr;
 
 std::string host_working_directory() {
-  if (pinned_working_directory) return *pinned_working_directory;
+  if (pinned_working_directory) return pinned_working_directory->host;
   std::string buffer(4096, '\0');
   while (getcwd(buffer.data(), buffer.size()) == nullptr) {
     if (errno != ERANGE) return "/";
@@ -277,6 +284,7 @@ std::optional<DriveMapping> drive(char letter) {
 }
 
 std::string current_directory() {
+  if (pinned_working_directory) return pinned_working_directory->library;
   auto mapped = to_library_path(host_working_directory());
   std::string result = mapped ? *mapped : std::string("C:\\");
   if (result.back() != '\\') result += '\\';
@@ -431,8 +439,9 @@ ExactNamesBelow::ExactNamesBelow(std::string_view library_folder) : previous_(ex
 ExactNamesBelow::~ExactNamesBelow() { exact_names_folder = previous_; }
 
 WorkingDirectoryPinned::WorkingDirectoryPinned()
-    : directory_(host_working_directory()), previous_(pinned_working_directory) {
-  pinned_working_directory = &directory_;
+    : directory_(std::make_unique<PinnedDirectory>(PinnedDirectory{host_working_directory(), current_directory()})),
+      previous_(pinned_working_directory) {
+  pinned_working_directory = directory_.get();
 }
 
 WorkingDirectoryPinned::~WorkingDirectoryPinned() { pinned_working_directory = previous_; }

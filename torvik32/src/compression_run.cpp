@@ -746,6 +746,8 @@ int32_t run_torvik(TorvikState &s) {
   s.last_warning = 0;
   if (!s.archive_name && !s.memory_output) return -1;
   s.abort = false;
+  // Relative names are resolved against one working directory for the run.
+  platform::WorkingDirectoryPinned working_directory;
   std::string archive = s.memory_output ? std::string("-") : complete_archive_name(*s.archive_name, s.build_sfx);
 
   int32_t result = 0;

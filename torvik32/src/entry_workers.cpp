@@ -193,6 +193,7 @@ void EntryWorkers::make(Job &job, EntryDataProducer &producer, platform::File &i
     return;
   }
   data.source_status = input.identity(data.source);
+  data.source_host = input.host_path();
   data.bytes.reserve(static_cast<std::size_t>(job.reservation));
   RecordingSink sink(data, job.reservation, job.cancelled, stop_);
   auto read = [&input](uint8_t *buffer, uint32_t length) -> int64_t {
@@ -257,7 +258,8 @@ const RecordedEntryData *EntryWorkers::take(std::size_t n) {
   // Done jobs are only the run's thread's to touch.
   lock.unlock();
   platform::FileIdentity now;
-  platform::Status status = platform::file_identity(job.job.path, now);
+  platform::Status status = job.data.source_host.empty() ? platform::file_identity(job.job.path, now)
+                                                         : platform::host_file_identity(job.data.source_host, now);
   lock.lock();
   if (status != job.data.source_status || (platform::succeeded(status) && !(now == job.data.source))) {
     free_job(job);

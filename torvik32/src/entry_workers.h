@@ -29,6 +29,8 @@ struct RecordedEntryData {
   // the record only while the file is still so.
   platform::Status source_status = platform::Status::ok;
   platform::FileIdentity source;
+  // The host file the worker read; empty when it could not open one.
+  std::string source_host;
   // The input file could not be opened; nothing else was done.
   bool open_failed = false;
   EntryDataResult result;

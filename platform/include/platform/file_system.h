@@ -40,6 +40,9 @@ struct FileIdentity {
 
 // Reads a file's identity (following symbolic links); not_found when missing.
 Status file_identity(std::string_view path, FileIdentity &identity);
+// The same for a host path as File::host_path() gives it, without looking
+// the name up again.
+Status host_file_identity(const std::string &host_path, FileIdentity &identity);
 
 // True when something (file or directory) exists under the path.
 bool file_exists(std::string_view path);

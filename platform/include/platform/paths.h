@@ -3,6 +3,7 @@
 // letter-case fallback for names that already exist on the host.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -87,6 +88,7 @@ class ExactNamesBelow {
 // working directory as it was when the scope began, read once instead of at
 // every call. A run holds one, so its files stay where the run began even if
 // a callback changes the working directory; scopes nest.
+struct PinnedDirectory;
 class WorkingDirectoryPinned {
  public:
   WorkingDirectoryPinned();
@@ -95,8 +97,8 @@ class WorkingDirectoryPinned {
   WorkingDirectoryPinned &operator=(const WorkingDirectoryPinned &) = delete;
 
  private:
-  std::string directory_;
-  const std::string *previous_;
+  std::unique_ptr<PinnedDirectory> directory_;
+  const PinnedDirectory *previous_;
 };
 
 // The full path with every existing component spelled as the file system
