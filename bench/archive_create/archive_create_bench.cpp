@@ -7,85 +7,24 @@
 // of input, archive size, ratio to the zipfile archive, peak memory in MiB, CPU
 // milliseconds. The medians and ratios are printed at the end; on a loaded
 // machine run with --benchmark_enable_random_interleaving=true.
-#include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <map>
-#include <string>
-#include <vector>
 
+#include "bench_support.h"
 #include "torvik32.h"
-
-extern char **environ;
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace bench_support;
 
-struct Corpus {
-  fs::path root;      // holds tree/ and the archives
-  uint64_t bytes = 0; // total size of the files of the tree
-};
-
-const Corpus &corpus() {
-  static Corpus c = [] {
-    Corpus out;
-    out.root = fs::temp_directory_path() / ("archive-create-bench-" + std::to_string(getpid()));
-    fs::create_directories(out.root);
-    std::string command = "tar -xf '" + std::string(TORVIK_CORPUS_DIR) + "/tree.tar' -C '" + out.root.string() + "'";
-    if (std::system(command.c_str()) != 0) std::abort();
-    for (auto &e : fs::recursive_directory_iterator(out.root / "tree"))
-      if (e.is_regular_file()) out.bytes += e.file_size();
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(corpus().root, ignored);
-    });
-    return out;
-  }();
+const CorpusTree &corpus() {
+  static CorpusTree c = unpack_corpus_tree("archive-create-bench");
   return c;
 }
 
-struct ChildResult {
-  bool ok = false;
-  double peak_mib = 0;
-  double cpu_seconds = 0;  // user + system
-};
-
-ChildResult wait_child(pid_t pid) {
-  int status = 0;
-  rusage usage{};
-  ChildResult r;
-  if (wait4(pid, &status, 0, &usage) != pid) return r;
-  r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  r.peak_mib = usage.ru_maxrss / 1024.0;
-  auto seconds = [](const timeval &t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-  r.cpu_seconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-  return r;
-}
-
-ChildResult run_program(const std::vector<std::string> &args) {
-  std::vector<char *> argv;
-  for (auto &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, corpus().root.c_str());
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return {};
-  return wait_child(pid);
-}
+// Runs a program in the corpus folder.
+ChildResult run_program(const std::vector<std::string> &args) { return bench_support::run_program(corpus().root, args); }
 
 ChildResult run_library(const std::string &archive, int threads, const char *password = nullptr) {
   pid_t pid = fork();
@@ -199,12 +138,6 @@ TIMED(BM_SevenZip_Mx5);
 TIMED(BM_Bsdtar_Zip);
 TIMED(BM_PythonZipfile_Level6);
 
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 void print_summary() {
   auto &t = timings();
   std::printf("\n%-26s %12s %12s\n", "median of the runs", "wall ms", "CPU ms");
@@ -227,11 +160,4 @@ void print_summary() {
 
 }  // namespace
 
-int main(int argc, char **argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  print_summary();
-  return 0;
-}
+int main(int argc, char **argv) { return run_benchmarks(argc, argv, print_summary); }

@@ -5,77 +5,37 @@
 // the plain extraction and `7zz x -p`. Every run happens in a child process,
 // so wall time is measured the same way for all; the medians and the ratios
 // are printed at the end.
-#include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <map>
-#include <string>
-#include <vector>
 
+#include "bench_support.h"
 #include "untorvik32.h"
-
-extern char **environ;
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace bench_support;
 
 constexpr const char *bench_password = "bench password";
 
-struct Corpus {
-  fs::path root;        // holds tree/, the archive and the output folders
+struct Corpus : CorpusTree {
   fs::path archive;
-  fs::path encrypted;   // the same tree with traditional encryption
-  uint64_t bytes = 0;   // total size of the files of the tree
+  fs::path encrypted;  // the same tree with traditional encryption
 };
 
-bool wait_ok(pid_t pid) {
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 bool run_program(const fs::path &folder, const std::vector<std::string> &args) {
-  std::vector<char *> argv;
-  for (auto &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 && wait_ok(pid);
+  return bench_support::run_program(folder, args).ok;
 }
 
 const Corpus &corpus() {
   static Corpus c = [] {
-    Corpus out;
-    out.root = fs::temp_directory_path() / ("archive-extract-bench-" + std::to_string(getpid()));
-    fs::create_directories(out.root);
-    std::string command = "tar -xf '" + std::string(TORVIK_CORPUS_DIR) + "/tree.tar' -C '" + out.root.string() + "'";
-    if (std::system(command.c_str()) != 0) std::abort();
-    for (auto &e : fs::recursive_directory_iterator(out.root / "tree"))
-      if (e.is_regular_file()) out.bytes += e.file_size();
+    Corpus out{unpack_corpus_tree("archive-extract-bench"), {}, {}};
     out.archive = out.root / "tree.zip";
     if (!run_program(out.root, {"7zz", "a", "-tzip", "-mx=5", out.archive.string(), "tree"})) std::abort();
     out.encrypted = out.root / "tree-encrypted.zip";
     if (!run_program(out.root, {"7zz", "a", "-tzip", "-mx=5", "-mem=ZipCrypto", std::string("-p") + bench_password,
                                 out.encrypted.string(), "tree"}))
       std::abort();
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(corpus().root, ignored);
-    });
     return out;
   }();
   return c;
@@ -99,7 +59,7 @@ bool run_library(Job job, const fs::path &out, bool encrypted = false) {
     Untorvik();
     _exit(Untorvik_GetLastError() == 0 && Untorvik_GetLastWarning() == 0 ? 0 : 1);
   }
-  return wait_ok(pid);
+  return wait_child(pid).ok;
 }
 
 const char *zipfile_test_script = "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1])\nsys.exit(z.testzip() is not None)\n";
@@ -184,12 +144,6 @@ TIMED(BM_Bsdtar_Extract);
 TIMED(BM_Untorvik_ExtractEncrypted);
 TIMED(BM_SevenZip_ExtractEncrypted);
 
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 void print_summary() {
   auto &t = timings();
   for (const char *job : {"test", "extract"}) {
@@ -219,11 +173,4 @@ void print_summary() {
 
 }  // namespace
 
-int main(int argc, char **argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  print_summary();
-  return 0;
-}
+int main(int argc, char **argv) { return run_benchmarks(argc, argv, print_summary); }

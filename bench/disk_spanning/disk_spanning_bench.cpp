@@ -3,46 +3,22 @@
 // by the decompression library, in one run. Reading the image set, the
 // callback "inserts" each requested volume by pointing the archive name at
 // it. The ratios spanned/unspanned of the medians are printed at the end.
-#include <benchmark/benchmark.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <map>
-#include <string>
-#include <vector>
 
+#include "bench_support.h"
 #include "torvik32.h"
 #include "untorvik32.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using bench_support::CorpusTree;
 
 constexpr uint32_t volume_size = 1457664;
 
-struct Corpus {
-  fs::path root;       // holds tree/ and the archives
-  uint64_t bytes = 0;  // total size of the files of the tree
-};
-
-const Corpus &corpus() {
-  static Corpus c = [] {
-    Corpus out;
-    out.root = fs::temp_directory_path() / ("disk-spanning-bench-" + std::to_string(getpid()));
-    fs::create_directories(out.root);
-    std::string command = "tar -xf '" + std::string(TORVIK_CORPUS_DIR) + "/tree.tar' -C '" + out.root.string() + "'";
-    if (std::system(command.c_str()) != 0) std::abort();
-    for (auto &e : fs::recursive_directory_iterator(out.root / "tree"))
-      if (e.is_regular_file()) out.bytes += e.file_size();
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(corpus().root, ignored);
-    });
-    return out;
-  }();
+const CorpusTree &corpus() {
+  static CorpusTree c = bench_support::unpack_corpus_tree("disk-spanning-bench");
   return c;
 }
 

@@ -3,28 +3,16 @@
 // against `7zz x -so` into /dev/null. Every run is a whole process, timed by
 // wall clock; the medians of 11 runs each, the throughput (MB/s of entry data)
 // and the ratios are printed at the end.
-#include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <string>
-#include <vector>
 
+#include "bench_support.h"
 #include "implode_encoder.h"
 #include "legacy_archive.h"
 #include "shrink_encoder.h"
-
-extern char **environ;
 
 namespace {
 
@@ -102,22 +90,7 @@ const Fixture &fixture(const std::string &method, const std::string &kind) {
   return made.emplace(key, f).first->second;
 }
 
-bool run_program(const std::vector<std::string> &args) {
-  std::vector<char *> argv;
-  for (const auto &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return false;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+bool run_program(const std::vector<std::string> &args) { return bench_support::run_program({}, args, true).ok; }
 
 std::map<std::string, std::vector<double>> &timings() {
   static std::map<std::string, std::vector<double>> t;
@@ -146,11 +119,7 @@ void measure(benchmark::State &state, const std::string &method, const std::stri
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 2 * f.bytes));
 }
 
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
+using bench_support::median;
 
 void print_summary() {
   const double mib = static_cast<double>(fixture_size) / 1e6;
@@ -179,11 +148,4 @@ LEGACY_PAIR(implode8k, exe);
 LEGACY_PAIR(implode4k, text);
 LEGACY_PAIR(implode4k, exe);
 
-int main(int argc, char **argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  print_summary();
-  return 0;
-}
+int main(int argc, char **argv) { return bench_support::run_benchmarks(argc, argv, print_summary); }

@@ -3,62 +3,30 @@
 // command (`-x`) from the same file, each run a child process so both are
 // timed alike. The stub's size, the medians and their ratio are printed at the
 // end; the two jobs alternate so that drift of the machine hits both.
-#include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <map>
-#include <string>
-#include <vector>
 
-extern char **environ;
+#include "bench_support.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace bench_support;
 
 const std::string bin = std::string(TORVIK_BINARY_DIR) + "/bin/";
 
-struct Corpus {
-  fs::path root;  // holds tree/, the self-extractor and the output folders
-  fs::path archive;
-  uint64_t bytes = 0;
+struct Corpus : CorpusTree {
+  fs::path archive;  // the self-extractor, beside tree/ and the output folders
 };
 
 bool run_program(const fs::path &folder, const std::vector<std::string> &args) {
-  std::vector<char *> argv;
-  for (auto &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  pid_t pid = 0;
-  int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  return rc == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return bench_support::run_program(folder, args, true).ok;
 }
 
 const Corpus &corpus() {
   static Corpus c = [] {
-    Corpus out;
     unsetenv("TORVIK_DRIVES");
-    out.root = fs::temp_directory_path() / ("sfx-extract-bench-" + std::to_string(getpid()));
-    fs::create_directories(out.root);
-    std::string command = "tar -xf '" + std::string(TORVIK_CORPUS_DIR) + "/tree.tar' -C '" + out.root.string() + "'";
-    if (std::system(command.c_str()) != 0) std::abort();
-    for (auto &e : fs::recursive_directory_iterator(out.root / "tree"))
-      if (e.is_regular_file()) out.bytes += e.file_size();
+    Corpus out{unpack_corpus_tree("sfx-extract-bench"), {}};
     if (!run_program(out.root, {bin + "torvik", "-q", "--sfx", "--sfx-structure", "tree", "tree"})) std::abort();
     out.archive = out.root / "tree.EXE";
     return out;
@@ -101,12 +69,6 @@ void BM_UntorvikCommand(benchmark::State &state) {
   });
 }
 
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -133,7 +95,5 @@ int main(int argc, char **argv) {
               "median ratio per round %.3f\n",
               timings()["sfx"].size(), sfx * 1e3, untorvik * 1e3, untorvik > 0 ? sfx / untorvik : 0.0,
               median(ratios));
-  std::error_code ignored;
-  fs::remove_all(corpus().root, ignored);
   return 0;
 }
