@@ -11,28 +11,12 @@
 #include "implode_encoder.h"
 #include "legacy_methods.h"
 
-#include "fuzz_span_input.h"
+#include "fuzz_decoder_io.h"
 
 namespace {
 
-class CheckingOutput : public untorvik32::InflateOutput {
- public:
-  explicit CheckingOutput(bool keep) : keep_(keep) {}
-  void hand_out(std::span<const std::uint8_t> bytes, std::uint32_t total) override {
-    if (short_seen_ || bytes.size() > 32768) std::abort();
-    if (bytes.size() < 32768) short_seen_ = true;
-    size_ += bytes.size();
-    if (total != size_) std::abort();
-    if (keep_) data.insert(data.end(), bytes.begin(), bytes.end());
-  }
-  std::vector<std::uint8_t> data;
-  std::uint64_t size() const { return size_; }
-
- private:
-  bool keep_;
-  bool short_seen_ = false;
-  std::uint64_t size_ = 0;
-};
+// The exploder hands out its 32 KiB window whenever it fills.
+constexpr std::size_t explode_piece = 32768;
 
 }  // namespace
 
@@ -52,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (unsigned r = 0; r < 1u + data[1] / 4u % 32u; ++r) original.insert(original.end(), data + 2, data + size);
     const std::vector<std::uint8_t> stream = legacy_test::implode(original, options);
     SpanInput input(stream.data(), stream.size(), span);
-    CheckingOutput output(true);
+    CheckingOutput output(explode_piece);
     std::uint32_t used = 0;
     const std::int16_t result =
         untorvik32::explode_entry(input, output, work, legacy_test::implode_flags(options),
@@ -70,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   data += 6;
   size -= 6;
   SpanInput input(data, size, span);
-  CheckingOutput output(false);
+  CheckingOutput output(explode_piece, false);
   std::uint32_t used = 0;
   const std::int16_t result =
       untorvik32::explode_entry(input, output, work, flags, claimed, static_cast<std::uint32_t>(size), used);

@@ -11,22 +11,9 @@
 
 #include "inflate.h"
 
-#include "fuzz_span_input.h"
+#include "fuzz_decoder_io.h"
 
 namespace {
-
-class CollectingOutput : public untorvik32::InflateOutput {
- public:
-  void hand_out(std::span<const std::uint8_t> bytes, std::uint32_t total) override {
-    // Only the last piece may be short; totals run on.
-    if (short_seen || bytes.size() > untorvik32::inflate_hand_out_size) std::abort();
-    if (bytes.size() < untorvik32::inflate_hand_out_size) short_seen = true;
-    data.insert(data.end(), bytes.begin(), bytes.end());
-    if (total != static_cast<std::uint32_t>(data.size())) std::abort();
-  }
-  std::vector<std::uint8_t> data;
-  bool short_seen = false;
-};
 
 // zlib's raw inflate of the whole input: true when it reached the end of the stream.
 bool zlib_inflate(const std::uint8_t *data, std::size_t size, std::vector<std::uint8_t> &out) {
@@ -62,14 +49,14 @@ std::vector<std::uint8_t> zlib_deflate(const std::vector<std::uint8_t> &data, in
   return out;
 }
 
-std::int16_t run_inflate(const std::uint8_t *data, std::size_t size, std::size_t span, CollectingOutput &output,
+std::int16_t run_inflate(const std::uint8_t *data, std::size_t size, std::size_t span, CheckingOutput &output,
                          std::size_t *consumed = nullptr) {
   static std::vector<std::uint8_t> window(untorvik32::inflate_window_size);
   untorvik32::FixedTableCache cache;
   SpanInput input(data, size, span);
   const std::int16_t result = untorvik32::inflate_entry(input, output, window, cache);
   if (result != 0 && result != 1 && result != 2) std::abort();
-  if (result == 0 && !output.short_seen) std::abort();
+  if (result == 0 && !output.finished()) std::abort();
   if (result == 0 && input.consumed() > size) std::abort();
   if (consumed != nullptr) *consumed = input.consumed();
   return result;
@@ -104,17 +91,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
       if (size != 0) original[at + r % size] ^= static_cast<std::uint8_t>(r);
     }
     const std::vector<std::uint8_t> stream = zlib_deflate(original, level, strategy);
-    CollectingOutput output;
+    CheckingOutput output(untorvik32::inflate_hand_out_size);
     if (run_inflate(stream.data(), stream.size(), span, output) != 0 || output.data != original) std::abort();
     return 0;
   }
 
-  CollectingOutput output;
+  CheckingOutput output(untorvik32::inflate_hand_out_size);
   std::size_t consumed = 0;
   const std::int16_t result = run_inflate(data, size, span, output, &consumed);
   // The wide loop and the careful path agree: served in other spans, the same
   // bytes give the same result, the same hand-outs and the same bytes taken.
-  CollectingOutput other_output;
+  CheckingOutput other_output(untorvik32::inflate_hand_out_size);
   std::size_t other_consumed = 0;
   const std::size_t other_span = span == 65536 ? 7 : 65536;
   if (run_inflate(data, size, other_span, other_output, &other_consumed) != result ||

@@ -11,39 +11,13 @@
 #include "legacy_methods.h"
 #include "shrink_encoder.h"
 
-#include "fuzz_span_input.h"
+#include "fuzz_decoder_io.h"
 
 namespace {
 
 // Output past this ends the run (as a failing write would): valid data can
 // expand thousands of times, and the decoding beyond shows nothing new.
 constexpr std::uint64_t output_limit = std::uint64_t{1} << 20;
-
-struct OutputLimit : std::runtime_error {
-  OutputLimit() : std::runtime_error("output limit") {}
-};
-
-class CheckingOutput : public untorvik32::InflateOutput {
- public:
-  explicit CheckingOutput(bool keep) : keep_(keep) {}
-  void hand_out(std::span<const std::uint8_t> bytes, std::uint32_t total) override {
-    // Every hand-out but the last fills the output buffer; totals run on.
-    if (short_seen_ || bytes.size() > untorvik32::unshrink_hand_out_size) std::abort();
-    if (bytes.size() < untorvik32::unshrink_hand_out_size) short_seen_ = true;
-    size_ += bytes.size();
-    if (total != size_) std::abort();
-    if (keep_) data.insert(data.end(), bytes.begin(), bytes.end());
-    else if (size_ > output_limit) throw OutputLimit();
-  }
-  std::vector<std::uint8_t> data;
-  std::uint64_t size() const { return size_; }
-  bool finished() const { return short_seen_; }
-
- private:
-  bool keep_;
-  bool short_seen_ = false;
-  std::uint64_t size_ = 0;
-};
 
 }  // namespace
 
@@ -71,14 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
       original.insert(original.end(), data + 1, data + size);
     const legacy_test::Shrunk shrunk = legacy_test::shrink(original, options);
     SpanInput input(shrunk.data.data(), shrunk.data.size(), span);
-    CheckingOutput output(true);
+    CheckingOutput output(untorvik32::unshrink_hand_out_size);
     if (untorvik32::unshrink_entry(input, output, work) != untorvik32::unshrink_ok) std::abort();
     if (output.data != original) std::abort();
     return 0;
   }
 
   SpanInput input(data, size, span);
-  CheckingOutput output(false);
+  CheckingOutput output(untorvik32::unshrink_hand_out_size, false, output_limit);
   std::int16_t result;
   try {
     result = untorvik32::unshrink_entry(input, output, work);
