@@ -48,7 +48,7 @@ cpack_add_component(torvik32 DISPLAY_NAME "torvik32 library"
 cpack_add_component(untorvik32 DISPLAY_NAME "untorvik32 library"
   DESCRIPTION "ZIP decompression library\nLists, tests and extracts ZIP archives (stored, deflated, shrunk, imploded, encrypted, spanned) through a flat C API.")
 cpack_add_component(development DISPLAY_NAME "Development files" DEPENDS torvik32 untorvik32
-  DESCRIPTION "Development files of the torvik32 and untorvik32 ZIP libraries\nThe C headers torvik32.h and untorvik32.h, the .so links, the CMake package torvik32 (find_package(torvik32 CONFIG)) and the pkg-config files torvik32.pc and untorvik32.pc.")
+  DESCRIPTION "Development files of the torvik32 and untorvik32 ZIP libraries\nThe C headers torvik32.h, untorvik32.h and torvik_common.h, the .so links, the CMake package torvik32 (find_package(torvik32 CONFIG)) and the pkg-config files torvik32.pc and untorvik32.pc.")
 cpack_add_component(commands DISPLAY_NAME "Commands" DEPENDS torvik32 untorvik32
   DESCRIPTION "ZIP archive commands torvik and untorvik\ntorvik creates, updates, lists and deletes from ZIP archives; untorvik lists, tests and extracts them.")
 if(TARGET Quenza)

@@ -103,6 +103,7 @@ TEST_F(InstalledTree, HoldsTheLibrariesWithTheirLinksHeadersPackageFilesAndManua
   EXPECT_TRUE(fs::is_symlink(libdir() / "libtorvik32.so.0"));
   EXPECT_TRUE(fs::exists(prefix() / "include" / "torvik32.h"));
   EXPECT_TRUE(fs::exists(prefix() / "include" / "untorvik32.h"));
+  EXPECT_TRUE(fs::exists(prefix() / "include" / "torvik_common.h"));
   EXPECT_TRUE(fs::exists(prefix() / "share" / "man" / "man1" / "torvik.1"));
   EXPECT_TRUE(fs::exists(prefix() / "share" / "man" / "man1" / "untorvik.1"));
   // Nothing of the build tree is referred to: the tree may be moved.
