@@ -6,12 +6,10 @@
 #include <algorithm>
 
 #include "common/le_record.h"
+#include "common/zip_format.h"
 
 namespace common {
 namespace {
-
-constexpr uint32_t end_record_signature = 0x06054B50;
-constexpr std::size_t end_record_size = 22;
 
 void append_text(std::vector<unsigned char> &out, uint8_t marker, const std::string &text) {
   std::string_view kept(text.data(), std::min(text.size(), sfx_text_limit));
@@ -104,7 +102,8 @@ std::optional<SfxSettings> find_sfx_settings(const unsigned char *tail, std::siz
   // The block belongs to the archive only when an end record ends right
   // before it; after an update without a new block, this no longer holds.
   if (block_start < end_record_size) return std::nullopt;
-  std::size_t lowest = block_start > end_record_size + 0xFFFF ? block_start - end_record_size - 0xFFFF : 0;
+  std::size_t lowest =
+      block_start > end_record_size + max_field_length ? block_start - end_record_size - max_field_length : 0;
   for (std::size_t p = block_start - end_record_size + 1; p-- > lowest;) {
     if (load_le32(tail + p) != end_record_signature) continue;
     if (p + end_record_size + load_le16(tail + p + 20) == block_start) return settings;

@@ -217,7 +217,7 @@ class SignatureSearch : public testing::Test {
     settings.memory = reinterpret_cast<const uint8_t *>(bytes.data());
     settings.memory_size = static_cast<uint32_t>(bytes.size());
     untorvik32::ArchiveReader reader(sender_, settings);
-    return reader.search_backwards(window, untorvik32::end_record_signature);
+    return reader.search_backwards(window, common::end_record_signature);
   }
 
  private:

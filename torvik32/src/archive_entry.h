@@ -1,36 +1,14 @@
-// The run's record of one archive entry (the central directory fields plus
-// what the run needs to keep, replace, delete or list it) and the record
-// signatures of the ZIP format.
+// The run's record of one archive entry: the central directory fields plus
+// what the run needs to keep, replace, delete or list it.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "common/zip_format.h"
+
 namespace torvik32 {
-
-inline constexpr uint32_t local_header_signature = 0x04034B50;
-inline constexpr uint32_t data_descriptor_signature = 0x08074B50;
-inline constexpr uint32_t central_header_signature = 0x02014B50;
-inline constexpr uint32_t end_record_signature = 0x06054B50;
-
-inline constexpr std::size_t local_header_size = 30;
-inline constexpr std::size_t data_descriptor_size = 16;
-inline constexpr std::size_t central_header_size = 46;
-inline constexpr std::size_t end_record_size = 22;
-
-inline constexpr uint16_t flag_encrypted = 0x0001;
-inline constexpr uint16_t flag_data_descriptor = 0x0008;
-// General purpose bit 11: the name is UTF-8.
-inline constexpr uint16_t flag_utf8_name = 0x0800;
-
-inline constexpr uint16_t method_stored = 0;
-inline constexpr uint16_t method_deflated = 8;
-
-// Version 2.0 on host 0 (MS-DOS): what this system writes as "version made by".
-inline constexpr uint16_t version_made_by_dos_20 = 20;
-inline constexpr uint16_t version_needed_deflated = 20;
-inline constexpr uint16_t version_needed_stored = 10;
 
 struct ArchiveEntry {
   // Central directory fields.

@@ -28,6 +28,7 @@
 #include "platform/temp_files.h"
 #include "platform/ui_provider.h"
 #include "platform/volumes.h"
+#include "run_blocks.h"
 #include "run_errors.h"
 #include "self_extractor.h"
 #include "torvik32.h"
@@ -37,9 +38,8 @@ namespace torvik32 {
 namespace {
 
 constexpr const char *default_store_list = "|ARC|ARJ|LZH|Z|ZIP|ZOO|";
-constexpr uint16_t overwrite_ask = 10, overwrite_always = 11, overwrite_never = 12;
-constexpr std::size_t max_entries = 0xFFFF;
-constexpr std::size_t no_job = static_cast<std::size_t>(-1);
+constexpr uint16_t overwrite_ask = TORVIK_OVERWRITE_ASK, overwrite_always = TORVIK_OVERWRITE_ALWAYS,
+                   overwrite_never = TORVIK_OVERWRITE_NEVER;
 
 // The entry a found file becomes.
 ArchiveEntry entry_for(const FoundItem &item) {
@@ -53,7 +53,6 @@ ArchiveEntry entry_for(const FoundItem &item) {
   entry.selected = true;
   return entry;
 }
-constexpr uint64_t max_offset = 0xFFFFFFFFull;
 // Temporary directories this long do not fit the platform's path buffers.
 constexpr std::size_t max_temp_directory = 260;
 
@@ -261,7 +260,7 @@ void CompressionRun::update_archive() {
 
   std::size_t total = entries_.size();
   for (const auto &item : found_) total += item.duplicate ? 0 : 1;
-  if (total > max_entries) end_run(sender_, error_too_many_files, archive_);
+  if (total > common::max_entries) end_run(sender_, error_too_many_files, archive_);
 
   if (s_.memory_output) {
     output_.attach_memory(s_.memory_output, s_.memory_output_size);
@@ -433,7 +432,7 @@ void CompressionRun::open_archives() {
     if (!platform::succeeded(old_archive_.seek(0))) end_run(sender_, error_bad_archive, "");
     uint64_t left = existing_.preamble_length;
     while (left > 0) {
-      std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(left, 16384));
+      std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(left, block_size));
       if (old_archive_.read(work_buffer_.data(), n) != n) end_run(sender_, error_bad_archive, "");
       if (!output_.write(work_buffer_.data(), n)) end_run(sender_, error_disk_full, temp_name_);
       left -= n;
@@ -622,7 +621,8 @@ void CompressionRun::write_central_directory() {
     central_size += central_header_length(entry);
   }
   // Offsets and sizes of the end record are 32-bit fields.
-  if (central_offset > max_offset || central_size > max_offset || output_.offset() > max_offset)
+  if (central_offset > common::max_offset || central_size > common::max_offset ||
+      output_.offset() > common::max_offset)
     end_run(sender_, error_too_many_files, archive_);
   auto count = static_cast<uint16_t>(entries_.size());
   if (!write_end_record(s_.current_disk, s_.current_disk, count, static_cast<uint32_t>(central_size),

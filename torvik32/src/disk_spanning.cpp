@@ -9,20 +9,19 @@
 #include <functional>
 #include <limits>
 
+#include "common/le_record.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
 #include "platform/ui_provider.h"
 #include "platform/volumes.h"
+#include "run_blocks.h"
 #include "run_errors.h"
 #include "zip_record_writer.h"
 
 namespace torvik32 {
 namespace {
 
-constexpr std::size_t block_size = 16384;
-constexpr unsigned char spanning_signature[4] = {0x50, 0x4B, 0x07, 0x08};
-// Offsets and disk numbers of the records are 32-bit and 16-bit fields.
-constexpr uint64_t max_offset = 0xFFFFFFFFull;
+// Disk numbers of the records are 16-bit fields.
 constexpr uint16_t max_disk = 0xFFFF;
 
 std::string three_digits(unsigned number) {
@@ -80,11 +79,13 @@ void SpannedVolumes::open_volume() {
 void SpannedVolumes::open_first_volume() {
   // The signature belongs on the first volume; a first volume too small for
   // it cannot hold a spanned archive at all.
-  if (settings_.first_volume_size != 0 && settings_.first_volume_size < sizeof spanning_signature)
+  unsigned char signature[common::signature_size];
+  common::store_le32(signature, common::spanning_signature);
+  if (settings_.first_volume_size != 0 && settings_.first_volume_size < sizeof signature)
     end_run(sender_, error_illegal_combination, settings_.archive);
   disk_ = 0;
   open_volume();
-  if (write_volume(spanning_signature, sizeof spanning_signature) != sizeof spanning_signature)
+  if (write_volume(signature, sizeof signature) != sizeof signature)
     end_run(sender_, error_disk_full, settings_.archive);
 }
 
@@ -185,10 +186,10 @@ void SpannedVolumes::copy_entry_to_volume(std::span<const unsigned char> bytes, 
 
 void SpannedVolumes::copy_to_volumes(uint64_t length, ArchiveEntry &entry,
                                      const std::function<const unsigned char *(uint64_t, std::size_t)> &bytes_at) {
-  const uint64_t header_length = local_header_size + entry.internal_name.size() + entry.local_extra.size();
+  const uint64_t header_length = common::local_header_size + entry.internal_name.size() + entry.local_extra.size();
   const uint64_t start = bytes_;
   const bool held_data = start > 0;
-  if (start > max_offset) end_run(sender_, error_too_many_files, settings_.archive);
+  if (start > common::max_offset) end_run(sender_, error_too_many_files, settings_.archive);
   entry.disk_number_start = disk_;
   entry.local_header_offset = static_cast<uint32_t>(start);
 
@@ -260,7 +261,7 @@ void SpannedVolumes::write_central_directory(const std::vector<ArchiveEntry> &en
   auto count = static_cast<uint16_t>(entries.size());
   // The end record names the disk it lands on, so it is built for the volume
   // that will take it; an empty directory starts where the end record does.
-  const std::size_t end_length = end_record_size + comment.size();
+  const std::size_t end_length = common::end_record_size + comment.size();
   for (;;) {
     if (end_length > room()) {
       if (bytes_ == 0) end_run(sender_, error_disk_full, settings_.archive);
@@ -271,7 +272,8 @@ void SpannedVolumes::write_central_directory(const std::vector<ArchiveEntry> &en
       central_disk = disk_;
       central_offset = bytes_;
     }
-    if (central_offset > max_offset || central_size > max_offset || bytes_ + end_length > max_offset)
+    if (central_offset > common::max_offset || central_size > common::max_offset ||
+        bytes_ + end_length > common::max_offset)
       end_run(sender_, error_too_many_files, settings_.archive);
     auto record = end_record_bytes(disk_, central_disk, count, static_cast<uint32_t>(central_size),
                                    static_cast<uint32_t>(central_offset), comment);

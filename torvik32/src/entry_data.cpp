@@ -7,13 +7,9 @@
 
 #include "archive_entry.h"
 #include "common/crc32.h"
+#include "run_blocks.h"
 
 namespace torvik32 {
-namespace {
-
-constexpr std::size_t block_size = 16384;
-
-}  // namespace
 
 EntryDataProducer::EntryDataProducer(DeflateEncoder &encoder, std::string password)
     : encryption_(std::move(password)), encoder_(encoder) {}
@@ -38,7 +34,7 @@ EntryDataResult EntryDataProducer::produce(const EntryDataPlan &plan, uint16_t f
                                            EntryDataSink &sink) {
   EntryDataResult r;
   r.flags = flags;
-  r.method = plan.stored ? method_stored : method_deflated;
+  r.method = plan.stored ? common::method_stored : common::method_deflated;
   if (encryption_.active()) {
     std::array<uint8_t, common::encryption_header_size> header;
     if (!encryption_.write_encryption_header(plan.check_value, header)) {
@@ -72,7 +68,7 @@ EntryDataResult EntryDataProducer::produce(const EntryDataPlan &plan, uint16_t f
     r.flags = fields.general_purpose_flags;
     r.method = fields.method;
     // The text/binary bit describes deflated data only; an entry that ended stored keeps 0.
-    r.internal_attributes = r.method == method_deflated ? fields.internal_attributes : 0;
+    r.internal_attributes = r.method == common::method_deflated ? fields.internal_attributes : 0;
     r.data_size = d.compressed_size;
   } else if (!plan.directory) {
     if (block_.size() < block_size) block_.resize(block_size);

@@ -8,21 +8,21 @@
 
 #include "common/crc32.h"
 #include "common/ratio.h"
+#include "run_blocks.h"
 #include "run_errors.h"
 #include "zip_record_writer.h"
 
 namespace torvik32 {
 namespace {
 
-constexpr std::size_t block_size = 16384;
 // Attribute bits that SaveAttributes decides about: read-only, hidden, system, archive.
 constexpr uint32_t maskable_attributes = 0x01 | 0x02 | 0x04 | 0x20;
 
 // The general purpose flags an entry starts with.
 uint16_t starting_flags(const ArchiveEntry &e, bool encrypting) {
-  uint16_t flags = flag_data_descriptor;
-  if (encrypting) flags |= flag_encrypted;
-  if (needs_utf8_flag(e.internal_name)) flags |= flag_utf8_name;
+  uint16_t flags = common::flag_data_descriptor;
+  if (encrypting) flags |= common::flag_encrypted;
+  if (needs_utf8_flag(e.internal_name)) flags |= common::flag_utf8_name;
   return flags;
 }
 
@@ -157,10 +157,10 @@ int16_t EntryPipeline::compress_entry(ArchiveEntry &e, const RecordedEntryData *
     return 2;
   }
 
-  e.version_made_by = version_made_by_dos_20;
+  e.version_made_by = common::version_made_by_dos_20;
   e.dos_host = true;
-  e.method = plan.stored ? method_stored : method_deflated;
-  e.version_needed = plan.stored ? version_needed_stored : version_needed_deflated;
+  e.method = plan.stored ? common::method_stored : common::method_deflated;
+  e.version_needed = plan.stored ? common::version_needed_stored : common::version_needed_deflated;
   e.crc32 = encrypting ? plan.check_value : 0;
   e.flags = starting_flags(e, encrypting);
   e.local_flags = e.flags;
@@ -196,17 +196,19 @@ int16_t EntryPipeline::compress_entry(ArchiveEntry &e, const RecordedEntryData *
   // A read error, stored or deflated, must not pass as a short but sound entry.
   if (r.read_failed) end_run(sender_, error_bad_archive, "");
   uint64_t result_count = r.data_size + header_size;
-  if (r.input_count > 0xFFFFFFFFull || result_count > 0xFFFFFFFFull || output_.offset() > 0xFFFFFFFFull)
+  if (r.input_count > common::max_offset || result_count > common::max_offset ||
+      output_.offset() > common::max_offset)
     end_run(sender_, error_too_many_files, e.external_name);
 
   e.compressed_size = static_cast<uint32_t>(result_count);
   e.crc32 = r.crc32;
   e.uncompressed_size = static_cast<uint32_t>(r.input_count);
 
-  e.version_needed = e.method == method_deflated ? version_needed_deflated : version_needed_stored;
+  e.version_needed =
+      e.method == common::method_deflated ? common::version_needed_deflated : common::version_needed_stored;
   // An encrypted entry keeps bit 3 and gets a data descriptor even so: the
   // bit tells readers that its check byte is the time, not the CRC.
-  uint16_t rewritten_flags = encrypting ? e.flags : static_cast<uint16_t>(e.flags & ~flag_data_descriptor);
+  uint16_t rewritten_flags = encrypting ? e.flags : static_cast<uint16_t>(e.flags & ~common::flag_data_descriptor);
   ArchiveEntry final_header = e;
   final_header.local_flags = rewritten_flags;
   auto bytes = output_.to_memory() ? memory_image_header_bytes(final_header) : local_header_bytes(final_header);
@@ -225,7 +227,7 @@ int16_t EntryPipeline::compress_entry(ArchiveEntry &e, const RecordedEntryData *
     case ArchiveOutput::Rewrite::seek_back_failed:
       end_run(sender_, error_bad_archive, "");
   }
-  if (output_.offset() > 0xFFFFFFFFull) end_run(sender_, error_too_many_files, e.external_name);
+  if (output_.offset() > common::max_offset) end_run(sender_, error_too_many_files, e.external_name);
 
   e.local_extra.clear();
   uint32_t cleared = maskable_attributes & ~static_cast<uint32_t>(settings_.save_attributes);
@@ -237,9 +239,10 @@ int16_t EntryPipeline::compress_entry(ArchiveEntry &e, const RecordedEntryData *
 
 void EntryPipeline::copy_entry(ArchiveEntry &e, platform::File &old_archive) {
   if (!platform::succeeded(old_archive.seek(e.local_header_offset))) end_run(sender_, error_bad_archive, "");
-  uint64_t count = local_header_size + e.internal_name.size() + e.local_extra.size() + uint64_t{e.compressed_size};
-  if (e.local_flags & flag_data_descriptor) count += data_descriptor_size;
-  if (output_.offset() > 0xFFFFFFFFull) end_run(sender_, error_too_many_files, "");
+  uint64_t count =
+      common::local_header_size + e.internal_name.size() + e.local_extra.size() + uint64_t{e.compressed_size};
+  if (e.local_flags & common::flag_data_descriptor) count += common::data_descriptor_size;
+  if (output_.offset() > common::max_offset) end_run(sender_, error_too_many_files, "");
   e.local_header_offset = static_cast<uint32_t>(output_.offset());
   while (count > 0) {
     std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(count, block_size));

@@ -20,6 +20,7 @@
 #include "entry_data.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
+#include "torvik32.h"
 
 namespace torvik32 {
 
@@ -54,7 +55,11 @@ struct EntryJob {
 };
 
 // Most threads a run compresses with.
-inline constexpr unsigned max_threads = 64;
+inline constexpr unsigned max_threads = TORVIK_THREADS_MAX;
+
+// An entry number that stands for none: the run's mark for an item that no
+// worker makes, and the workers' while the run's thread waits for none.
+inline constexpr std::size_t no_job = static_cast<std::size_t>(-1);
 
 // The thread count a run uses when the caller sets none: the setting
 // TORVIK_THREADS (1..64), else the number of processors (at most 64).
@@ -151,7 +156,6 @@ class EntryWorkers {
   std::vector<std::size_t> order_;  // the order workers take jobs in
   std::size_t next_ = 0;            // no job of order_ before it is waiting
   uint64_t held_ = 0;     // reservations of running and done jobs
-  static constexpr std::size_t no_job = static_cast<std::size_t>(-1);
   std::size_t awaited_ = no_job;  // the job the run's thread waits for
   std::atomic<bool> stop_{false};
   // Emptied buffers of freed entries, for the next entries to record into.

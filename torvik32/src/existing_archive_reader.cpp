@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "common/le_record.h"
+#include "common/zip_format.h"
 #include "platform/file_stream.h"
 #include "run_errors.h"
 
@@ -17,11 +18,11 @@ namespace torvik32 {
 namespace {
 
 // The local header after its signature: version needed through extra length.
-constexpr std::size_t raw_local_size = 26;
+constexpr std::size_t raw_local_size = common::local_header_size - common::signature_size;
 // The central header after its signature.
-constexpr std::size_t raw_central_size = 42;
+constexpr std::size_t raw_central_size = common::central_header_size - common::signature_size;
 // Bytes of the end record after its signature.
-constexpr std::size_t raw_end_size = 18;
+constexpr std::size_t raw_end_size = common::end_record_size - common::signature_size;
 // Signatures tried as the start of the archive before it is declared corrupt:
 // enough for the stray signature bytes of a program in front of it, few
 // enough that crafted input cannot make the reading quadratic.
@@ -70,7 +71,7 @@ class Reader {
       if (file_.read(rest, 3) != 3) corrupt();
       unsigned char sig[4] = {byte, rest[0], rest[1], rest[2]};
       uint32_t value = common::load_le32(sig);
-      if (value == local_header_signature || value == end_record_signature) {
+      if (value == common::local_header_signature || value == common::end_record_signature) {
         int64_t at = tell() - 4;
         if (at > UINT32_MAX) corrupt();
         preamble = static_cast<uint32_t>(at);
@@ -82,16 +83,16 @@ class Reader {
 
   // Finds the data descriptor of an entry whose size is not in its local
   // header: the next "PK\7\8" with 12 bytes after it.
-  void scan_for_descriptor(unsigned char descriptor[data_descriptor_size]) {
+  void scan_for_descriptor(unsigned char descriptor[common::data_descriptor_size]) {
     unsigned char byte = 0;
     for (;;) {
       do {
         if (file_.read(&byte, 1) != 1) corrupt();
       } while (byte != 'P');
       descriptor[0] = byte;
-      read_exact(descriptor + 1, data_descriptor_size - 1);
-      if (common::load_le32(descriptor) == data_descriptor_signature) return;
-      seek(-static_cast<int64_t>(data_descriptor_size - 1), platform::SeekOrigin::current);
+      read_exact(descriptor + 1, common::data_descriptor_size - 1);
+      if (common::load_le32(descriptor) == common::data_descriptor_signature) return;
+      seek(-static_cast<int64_t>(common::data_descriptor_size - 1), platform::SeekOrigin::current);
     }
   }
 
@@ -108,7 +109,7 @@ void read_from_first_record(Reader &in, uint32_t signature, bool read_comment, E
   std::vector<std::array<unsigned char, raw_local_size>> raw_locals;
   std::vector<uint64_t> local_offsets;
 
-  while (signature == local_header_signature) {
+  while (signature == common::local_header_signature) {
     std::array<unsigned char, raw_local_size> raw{};
     in.read_exact(raw.data(), raw.size());
     ArchiveEntry entry;
@@ -128,21 +129,21 @@ void read_from_first_record(Reader &in, uint32_t signature, bool read_comment, E
     }
 
     local_offsets.push_back(p);
-    p += local_header_size + name_length + extra_length + uint64_t{compressed};
+    p += common::local_header_size + name_length + extra_length + uint64_t{compressed};
 
-    if (entry.local_flags & flag_data_descriptor) {
-      unsigned char descriptor[data_descriptor_size];
+    if (entry.local_flags & common::flag_data_descriptor) {
+      unsigned char descriptor[common::data_descriptor_size];
       if (compressed != 0) {
         in.seek(static_cast<int64_t>(p), platform::SeekOrigin::begin);
         in.read_exact(descriptor, sizeof descriptor);
-        if (common::load_le32(descriptor) != data_descriptor_signature) in.corrupt();
+        if (common::load_le32(descriptor) != common::data_descriptor_signature) in.corrupt();
       } else {
         in.scan_for_descriptor(descriptor);
         p += common::load_le32(descriptor + 8);
-        if (static_cast<uint64_t>(in.tell()) != p + data_descriptor_size) in.corrupt();
+        if (static_cast<uint64_t>(in.tell()) != p + common::data_descriptor_size) in.corrupt();
       }
       std::memcpy(&raw[10], descriptor + 4, 12);
-      p += data_descriptor_size;
+      p += common::data_descriptor_size;
     }
     raw_locals.push_back(raw);
     result.entries.push_back(std::move(entry));
@@ -151,7 +152,7 @@ void read_from_first_record(Reader &in, uint32_t signature, bool read_comment, E
 
   result.central_start = p;
   std::size_t index = 0;
-  while (signature == central_header_signature) {
+  while (signature == common::central_header_signature) {
     if (index >= result.entries.size()) in.corrupt();
     ArchiveEntry &entry = result.entries[index];
     auto &raw = raw_locals[index];
@@ -184,7 +185,7 @@ void read_from_first_record(Reader &in, uint32_t signature, bool read_comment, E
     entry.internal_attributes = common::load_le16(&central[32]);
     entry.external_attributes = common::load_le32(&central[34]);
     entry.local_header_offset = common::load_le32(&central[38]);
-    entry.dos_host = entry.version_made_by < 256;
+    entry.dos_host = (entry.version_made_by >> 8) == common::host_dos;
 
     if (entry.local_header_offset != local_offsets[index]) in.corrupt();
 
@@ -205,7 +206,7 @@ void read_from_first_record(Reader &in, uint32_t signature, bool read_comment, E
     signature = in.read_signature();
   }
 
-  if (index != result.entries.size() || signature != end_record_signature) in.corrupt();
+  if (index != result.entries.size() || signature != common::end_record_signature) in.corrupt();
   unsigned char end[raw_end_size];
   in.read_exact(end, sizeof end);
   if (common::load_le16(&end[4]) != result.entries.size()) in.corrupt(true);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "common/zip_format.h"
 #include "name_matching.h"
 #include "platform/attributes.h"
 #include "platform/directory_search.h"
@@ -18,7 +19,7 @@ namespace {
 // entered, which also ends a descent through a looping symbolic link.
 constexpr std::size_t path_limit = 1024;
 // Files this large do not fit the 32-bit size fields of the format.
-constexpr uint64_t size_limit = 0xFFFFFFFFull;
+constexpr uint64_t size_limit = common::max_offset;
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 

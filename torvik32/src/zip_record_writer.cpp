@@ -7,9 +7,9 @@ namespace torvik32 {
 
 std::vector<unsigned char> local_header_bytes(const ArchiveEntry &e) {
   std::vector<unsigned char> out;
-  out.reserve(local_header_size + e.internal_name.size() + e.local_extra.size());
+  out.reserve(common::local_header_size + e.internal_name.size() + e.local_extra.size());
   common::RecordWriter w(out);
-  w.u32(local_header_signature)
+  w.u32(common::local_header_signature)
       .u16(e.version_needed)
       .u16(e.local_flags)
       .u16(e.method)
@@ -26,7 +26,7 @@ std::vector<unsigned char> local_header_bytes(const ArchiveEntry &e) {
 
 std::vector<unsigned char> memory_image_header_bytes(const ArchiveEntry &e) {
   std::vector<unsigned char> out;
-  out.push_back(static_cast<unsigned char>(flag_data_descriptor | (e.flags & flag_encrypted)));
+  out.push_back(static_cast<unsigned char>(common::flag_data_descriptor | (e.flags & common::flag_encrypted)));
   out.push_back(static_cast<unsigned char>(e.method));
   common::RecordWriter w(out);
   w.u32(e.crc32)
@@ -42,8 +42,8 @@ bool write_local_header(const ArchiveEntry &entry, ArchiveOutput &output) {
 
 bool write_data_descriptor(const ArchiveEntry &e, ArchiveOutput &output) {
   if (output.to_memory()) return true;
-  unsigned char d[data_descriptor_size];
-  common::store_le32(d, data_descriptor_signature);
+  unsigned char d[common::data_descriptor_size];
+  common::store_le32(d, common::data_descriptor_signature);
   common::store_le32(d + 4, e.crc32);
   common::store_le32(d + 8, e.compressed_size);
   common::store_le32(d + 12, e.uncompressed_size);
@@ -59,7 +59,7 @@ std::vector<unsigned char> central_header_bytes(const ArchiveEntry &e) {
   std::vector<unsigned char> out;
   out.reserve(central_header_length(e));
   common::RecordWriter w(out);
-  w.u32(central_header_signature)
+  w.u32(common::central_header_signature)
       .u16(e.version_made_by)
       .u16(e.version_needed)
       .u16(e.flags)
@@ -93,7 +93,7 @@ std::vector<unsigned char> end_record_bytes(uint16_t this_disk, uint16_t central
                                             const std::vector<unsigned char> &comment) {
   std::vector<unsigned char> out;
   common::RecordWriter w(out);
-  w.u32(end_record_signature)
+  w.u32(common::end_record_signature)
       .u16(this_disk)
       .u16(central_start_disk)
       .u16(entry_count)
@@ -106,7 +106,7 @@ std::vector<unsigned char> end_record_bytes(uint16_t this_disk, uint16_t central
 }
 
 uint64_t central_header_length(const ArchiveEntry &e) {
-  return central_header_size + e.internal_name.size() + e.central_extra.size() + e.comment.size();
+  return common::central_header_size + e.internal_name.size() + e.central_extra.size() + e.comment.size();
 }
 
 bool needs_utf8_flag(const std::string &name) {

@@ -24,9 +24,9 @@ constexpr int64_t search_chunk_limit = 16384;
 // A first volume of a spanned set keeps its end record in the last volume;
 // only the tail of the file is searched for one.
 constexpr int64_t spanned_search_window = 70000;
-constexpr std::size_t end_record_size = 22;
-constexpr std::size_t central_record_size = 42;
-constexpr std::size_t local_record_size = 26;
+// The fixed part of a central or local header after its signature.
+constexpr std::size_t central_record_size = common::central_header_size - common::signature_size;
+constexpr std::size_t local_record_size = common::local_header_size - common::signature_size;
 // The platform reads at most this much of a volume label.
 constexpr std::size_t volume_label_length = 13;
 
@@ -240,20 +240,20 @@ bool ArchiveReader::locate_end_record() {
     }
     if (!open_archive()) return false;
     if (!first_volume_seen) {
-      uint8_t head[4];
-      if (seek(0) && read_exact(head, 4) && common::load_le32(head) == data_descriptor_signature)
+      uint8_t head[common::signature_size];
+      if (seek(0) && read_exact(head, sizeof head) && common::load_le32(head) == common::spanning_signature)
         first_volume_seen = true;
     }
     int64_t window = first_volume_seen ? spanned_search_window : file_size_;
     std::optional<std::pair<int64_t, EndRecord>> candidate;
-    while (auto found = search_backwards(window, end_record_signature)) {
+    while (auto found = search_backwards(window, common::end_record_signature)) {
       int64_t p = *found;
-      uint8_t raw[end_record_size];
-      if (!seek(p) || !read_exact(raw, end_record_size)) {
+      uint8_t raw[common::end_record_size];
+      if (!seek(p) || !read_exact(raw, common::end_record_size)) {
         sender_.error(error_short_read, settings_.archive_path);
         return false;
       }
-      common::RecordReader r(raw + 4, end_record_size - 4);
+      common::RecordReader r(raw + common::signature_size, common::end_record_size - common::signature_size);
       EndRecord e;
       e.this_disk = r.u16();
       e.central_disk = r.u16();
@@ -263,7 +263,7 @@ bool ArchiveReader::locate_end_record() {
       e.central_offset = r.u32();
       e.comment_length = r.u16();
       take_end_record(e, p);
-      if (p + static_cast<int64_t>(end_record_size) + e.comment_length == file_size_) return true;
+      if (p + static_cast<int64_t>(common::end_record_size) + e.comment_length == file_size_) return true;
       candidate = std::make_pair(p, e);
       window = file_size_ - p - 1;
     }
@@ -276,7 +276,7 @@ bool ArchiveReader::locate_end_record() {
       // Junk after the comment: the last signature found stands.
       const auto &[p, e] = *candidate;
       take_end_record(e, p);
-      seek(p + static_cast<int64_t>(end_record_size));
+      seek(p + static_cast<int64_t>(common::end_record_size));
       return true;
     }
     sender_.error(error_no_end_record, settings_.archive_path);
@@ -327,12 +327,12 @@ CentralDirectory ArchiveReader::move_to_central_directory() {
 }
 
 bool ArchiveReader::central_signature_missing(bool reporting) {
-  uint8_t raw[4];
-  if (!read_exact(raw, 4)) {
+  uint8_t raw[common::signature_size];
+  if (!read_exact(raw, sizeof raw)) {
     if (reporting) sender_.error(error_short_read, settings_.archive_path);
     return true;
   }
-  if (common::load_le32(raw) != central_header_signature) {
+  if (common::load_le32(raw) != common::central_header_signature) {
     if (reporting) sender_.error(error_no_central_directory, settings_.archive_path);
     return true;
   }
@@ -340,12 +340,12 @@ bool ArchiveReader::central_signature_missing(bool reporting) {
 }
 
 LocalSignature ArchiveReader::check_local_signature() {
-  uint8_t raw[4];
-  if (!read_exact(raw, 4)) {
+  uint8_t raw[common::signature_size];
+  if (!read_exact(raw, sizeof raw)) {
     sender_.warning(warning_local_header, "");
     return LocalSignature::short_read;
   }
-  if (common::load_le32(raw) != local_header_signature) {
+  if (common::load_le32(raw) != common::local_header_signature) {
     sender_.warning(warning_local_header, "");
     return LocalSignature::mismatch;
   }
@@ -353,13 +353,13 @@ LocalSignature ArchiveReader::check_local_signature() {
 }
 
 bool ArchiveReader::end_signature_present() {
-  uint8_t raw[4];
-  return read_exact(raw, 4) && common::load_le32(raw) == end_record_signature;
+  uint8_t raw[common::signature_size];
+  return read_exact(raw, sizeof raw) && common::load_le32(raw) == common::end_record_signature;
 }
 
 bool ArchiveReader::read_central_record() {
   if (from_memory()) {
-    uint8_t raw[memory_image_header_size];
+    uint8_t raw[common::memory_image_header_size];
     if (!read_exact(raw, sizeof raw)) {
       sender_.error(error_short_read, settings_.archive_path);
       return false;
@@ -418,7 +418,7 @@ bool ArchiveReader::read_local_record(uint32_t central_crc32, uint32_t central_c
   l.extra_length = common::load_le16(raw + 24);
   // With a data descriptor the local header may hold zeros; the central
   // header has the final values.
-  if (l.flags & 0x08) {
+  if (l.flags & common::flag_data_descriptor) {
     l.crc32 = central_crc32;
     l.compressed_size = central_compressed;
   }

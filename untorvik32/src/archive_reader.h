@@ -11,22 +11,16 @@
 #include <vector>
 
 #include "common/messages.h"
+#include "common/zip_format.h"
 #include "inflate.h"
 #include "platform/file_stream.h"
 
 namespace untorvik32 {
 
-inline constexpr uint32_t local_header_signature = 0x04034B50;
-inline constexpr uint32_t central_header_signature = 0x02014B50;
-inline constexpr uint32_t data_descriptor_signature = 0x08074B50;
-inline constexpr uint32_t end_record_signature = 0x06054B50;
-
 // Names longer than this are cut; the rest of the stored name is skipped.
 inline constexpr std::size_t name_length_limit = 1023;
 // At most this much of the archive comment is read and reported.
 inline constexpr std::size_t comment_length_limit = 1024;
-// Size of the memory image's header that precedes its entry data.
-inline constexpr std::size_t memory_image_header_size = 14;
 
 struct EndRecord {
   uint16_t this_disk = 0;

@@ -7,7 +7,7 @@
 namespace untorvik32 {
 
 uint8_t encryption_check_byte(const LocalRecord &local) {
-  if (local.flags & 0x08) return static_cast<uint8_t>(local.date_time >> 8);
+  if (local.flags & common::flag_data_descriptor) return static_cast<uint8_t>(local.date_time >> 8);
   return static_cast<uint8_t>(local.crc32 >> 24);
 }
 

@@ -5,14 +5,17 @@
 #include "common/dos_date_time.h"
 #include "common/le_record.h"
 #include "common/ratio.h"
+#include "common/traditional_crypt.h"
+#include "torvik_common.h"
 
 namespace untorvik32 {
 
 unsigned listed_method_code(uint16_t method, uint16_t flags) {
-  if (method == 0) return 0;
-  if (method <= 7) return 10u * method;
-  if (method == 8) return 80u + ((flags >> 1) & 3u);
-  return 255;
+  if (method == common::method_stored) return TORVIK_LISTED_STORED;
+  if (method < common::method_deflated) return 10u * method;
+  if (method == common::method_deflated)
+    return TORVIK_LISTED_DEFLATED_NORMAL + ((flags & common::flag_deflate_options) >> 1);
+  return TORVIK_LISTED_UNKNOWN;
 }
 
 void send_entry_listed(common::MessageSender &sender, const std::string &archive_path,
@@ -23,26 +26,27 @@ void send_entry_listed(common::MessageSender &sender, const std::string &archive
   sender.begin(common::EntryListed);
   out.append("%s", archive_path.c_str());
   std::size_t cut = name.rfind('\\');
-  if (c.external_attributes & 0x10) {
+  if (c.external_attributes & common::external_directory) {
     out.append("|%s|", name.c_str());
   } else if (cut != std::string::npos) {
     out.append("|%s|%s", name.substr(0, cut).c_str(), name.substr(cut + 1).c_str());
   } else {
     out.append("||%s", name.c_str());
   }
-  const bool encrypted = c.flags & 0x01;
+  const bool encrypted = c.flags & common::flag_encrypted;
   out.append("|%lu", static_cast<unsigned long>(c.uncompressed_size));
   out.append("|%lu", static_cast<unsigned long>(c.compressed_size));
   // The encryption header is not part of the data's saving.
   uint32_t data_size = c.compressed_size;
-  if (encrypted) data_size = data_size >= 12 ? data_size - 12 : 0;
+  if (encrypted)
+    data_size = data_size >= common::encryption_header_size ? data_size - common::encryption_header_size : 0;
   out.append("|%d", (common::ratio_permille(data_size, c.uncompressed_size) + 5) / 10);
   out.append("|%s", common::listing_date_text(c.date_time).c_str());
   out.append("|%lu", static_cast<unsigned long>(c.external_attributes));
   out.append("|%u", listed_method_code(c.method, c.flags));
   out.append(encrypted ? "|1" : "|0");
   out.append("|%.8lx", static_cast<unsigned long>(c.crc32));
-  out.append((c.internal_attributes & 1) ? "|0" : "|1");
+  out.append((c.internal_attributes & common::internal_attribute_text) ? "|0" : "|1");
   out.append("|%d.%d", c.version_made_by / 10, c.version_made_by % 10);
   out.append("|%d.%d", c.version_needed / 10, c.version_needed % 10);
   const auto &extra = reader.extra();

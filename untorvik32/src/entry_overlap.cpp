@@ -59,7 +59,7 @@ std::vector<bool> scan_overlapping_entries(ArchiveReader &reader, unsigned total
   uint8_t raw[central_fixed_size];
   for (unsigned i = 0; i < total_entries; ++i) {
     if (reader.read_bytes(raw, sizeof raw) != sizeof raw) break;
-    if (common::load_le32(raw) != central_header_signature) break;
+    if (common::load_le32(raw) != common::central_header_signature) break;
     EntrySpan span;
     span.compressed_size = common::load_le32(raw + 20);
     span.disk = common::load_le16(raw + 34);

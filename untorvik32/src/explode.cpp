@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "common/zip_format.h"
 #include "decode_table.h"
 #include "legacy_bit_input.h"
 #include "legacy_methods.h"
@@ -31,8 +32,8 @@ struct Tree {
 class Exploder {
  public:
   Exploder(InflateInput &input, InflateOutput &output, std::uint8_t *window, std::uint16_t flags)
-      : bits_(input), output_(output), window_(window), literal_tree_(flags & implode_flag_literal_tree),
-        low_distance_bits_(flags & implode_flag_8k ? 7 : 6) {}
+      : bits_(input), output_(output), window_(window), literal_tree_(flags & common::flag_implode_literal_tree),
+        low_distance_bits_(flags & common::flag_implode_8k_dictionary ? 7 : 6) {}
 
   std::int16_t run(std::uint32_t uncompressed_size, std::uint32_t compressed_size, std::uint32_t &used);
 

@@ -37,10 +37,6 @@ enum ExplodeResult : std::int16_t {
   explode_used_mismatch = 5,   // the compressed data was not used up exactly; see `used`
 };
 
-// General purpose flag bits of an imploded entry.
-inline constexpr std::uint16_t implode_flag_8k = 0x02;            // 8 KiB dictionary, 7 low distance bits
-inline constexpr std::uint16_t implode_flag_literal_tree = 0x04;  // literals coded, minimum match 3
-
 // Remaining compressed size above which the distance tree is looked up 8 bits
 // at a time instead of 7.
 inline constexpr std::uint32_t explode_wide_distance_limit = 200000;

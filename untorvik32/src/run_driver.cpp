@@ -100,11 +100,11 @@ void build_selected_table(RunContext &run, const PatternLists &lists) {
     e.compressed_size = c.compressed_size;
     e.uncompressed_size = c.uncompressed_size;
     e.crc32 = c.crc32;
-    e.attributes = static_cast<uint8_t>(c.external_attributes | 0x20);
-    e.encrypted = c.flags & 0x01;
-    e.data_descriptor = c.flags & 0x08;
-    e.text = c.internal_attributes & 0x01;
-    e.volume_label = c.external_attributes & 0x08;
+    e.attributes = static_cast<uint8_t>(c.external_attributes | TORVIK_ATTRIBUTE_ARCHIVE);
+    e.encrypted = c.flags & common::flag_encrypted;
+    e.data_descriptor = c.flags & common::flag_data_descriptor;
+    e.text = c.internal_attributes & common::internal_attribute_text;
+    e.volume_label = c.external_attributes & common::external_volume_label;
     run.table.push_back(e);
   }
 }
@@ -205,9 +205,9 @@ void single_entry_job(RunContext &run) {
   entry.compressed_size = c.compressed_size;
   entry.uncompressed_size = c.uncompressed_size;
   entry.crc32 = c.crc32;
-  entry.attributes = 0x20;
-  entry.encrypted = c.flags & 0x01;
-  entry.data_descriptor = c.flags & 0x08;
+  entry.attributes = TORVIK_ATTRIBUTE_ARCHIVE;
+  entry.encrypted = c.flags & common::flag_encrypted;
+  entry.data_descriptor = c.flags & common::flag_data_descriptor;
   run.table.push_back(entry);
   run.total_compressed = c.compressed_size;
   if (entry.encrypted) {

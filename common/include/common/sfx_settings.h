@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/zip_format.h"
+
 namespace common {
 
 // The one-byte key of the scrambled texts. Writer and stub must agree on it,
@@ -64,6 +66,6 @@ std::optional<SfxSettings> decode_sfx_settings(const unsigned char *bytes, std::
 std::optional<SfxSettings> find_sfx_settings(const unsigned char *tail, std::size_t size);
 
 // How many bytes from the end of the file find_sfx_settings needs at most.
-inline constexpr std::size_t sfx_tail_limit = sfx_block_limit + 22 + 0xFFFF;
+inline constexpr std::size_t sfx_tail_limit = sfx_block_limit + end_record_size + max_field_length;
 
 }  // namespace common
