@@ -35,8 +35,8 @@ int disk_requests = 0;
 constexpr int disk_requests_answered = 3;
 
 int16_t quiet_callback(int32_t, int32_t kind, const char *, intptr_t) {
-  if (kind == 20 && ++disk_requests > disk_requests_answered) return 255;
-  return 0;
+  if (kind == TORVIK_MSG_DISK_CHANGE && ++disk_requests > disk_requests_answered) return TORVIK_REPLY_ABORT;
+  return TORVIK_REPLY_CONTINUE;
 }
 
 }  // namespace

@@ -34,9 +34,9 @@ ChildResult run_library(const std::string &archive, int threads, const char *pas
     Torvik_ArchiveName(archive.c_str());
     Torvik_Include("tree/*.*");
     Torvik_Recurse(1);
-    Torvik_SaveStructure(1);
+    Torvik_SaveStructure(TORVIK_STRUCTURE_RELATIVE);
     Torvik_SaveRelativeTo(corpus().root.c_str());
-    Torvik_SetCompressionLevel(2);
+    Torvik_SetCompressionLevel(TORVIK_LEVEL_NORMAL);
     if (password) Torvik_Encrypt(password);
     Torvik_SetThreads(threads);
     Torvik();

@@ -54,7 +54,7 @@ bool run_library(Job job, const fs::path &out, bool encrypted = false) {
     } else {
       Untorvik_ExtractTo(out.c_str());
       Untorvik_RestoreStructure(1);
-      Untorvik_Overwrite(11);
+      Untorvik_Overwrite(TORVIK_OVERWRITE_ALWAYS);
     }
     Untorvik();
     _exit(Untorvik_GetLastError() == 0 && Untorvik_GetLastWarning() == 0 ? 0 : 1);

@@ -44,9 +44,9 @@ bool write_archive(const fs::path &archive, bool spanned) {
   Torvik_ArchiveName(library_path(archive).c_str());
   Torvik_Include(library_path(corpus().root / "tree" / "*.*").c_str());
   Torvik_Recurse(1);
-  Torvik_SaveStructure(1);
+  Torvik_SaveStructure(TORVIK_STRUCTURE_RELATIVE);
   Torvik_SaveRelativeTo(library_path(corpus().root).c_str());
-  Torvik_SetCompressionLevel(2);
+  Torvik_SetCompressionLevel(TORVIK_LEVEL_NORMAL);
   if (spanned) {
     Torvik_Span(1);
     Torvik_SpanCreateImages(1);

@@ -13,14 +13,14 @@
 static const char text[] = "A line that goes into an archive and comes back out of it.\n";
 static int listed = 0;
 
-/* Kind 21 is one listed entry: archive|folder|name|size|... */
+/* One listed entry is archive|folder|name|size|... */
 static int16_t on_untorvik_message(int32_t library, int32_t kind, const char *message) {
   (void)library;
-  if (kind == 21) {
+  if (kind == TORVIK_MSG_ENTRY_LISTED) {
     ++listed;
     printf("listed: %s\n", message);
   }
-  return 0;
+  return TORVIK_REPLY_CONTINUE;
 }
 
 static int write_text(const char *path) {
@@ -56,8 +56,8 @@ int main(int argc, char **argv) {
   Torvik_Initialise();
   Torvik_ArchiveName(archive);
   Torvik_Include(source);
-  Torvik_SaveStructure(0); /* names only */
-  Torvik_SetCompressionLevel(3);
+  Torvik_SaveStructure(TORVIK_STRUCTURE_NAME_ONLY);
+  Torvik_SetCompressionLevel(TORVIK_LEVEL_MAXIMUM);
   if (Torvik() != 1 || Torvik_GetLastError() != 0) {
     fprintf(stderr, "making the archive failed: error %d\n", Torvik_GetLastError());
     return 1;

@@ -25,19 +25,6 @@ constexpr size_t working_buffer_size = 2049;
 // that a long listing repaints without spending its time repainting.
 constexpr auto event_interval = std::chrono::milliseconds(40);
 
-enum : int32_t {
-  kind_entry_progress = 12,
-  kind_extract_progress = 14,
-  kind_entry_deleting = 18,
-  kind_disk_change = 20,
-  kind_entry_listed = 21,
-  kind_error_report = 22,
-  kind_warning_report = 23,
-  kind_overwrite_prompt = 24,
-};
-
-enum : int16_t { reply_continue = 0, reply_replace = 0, reply_keep = 2, reply_abort = 255 };
-
 }  // namespace
 
 // The drive table is the platform layer's (TORVIK_DRIVES), read the same way
@@ -83,41 +70,42 @@ void FrmMain::PrepareLibraries() {
   bound::Untorvik_InstallCallback(&LibraryCallback);
   bound::Untorvik_RestoreStructure(true_flag);
   if (!toolkit_.checked("dirstruct")) bound::Untorvik_RestoreStructure(false_flag);
-  bound::Untorvik_Overwrite(10);
+  bound::Untorvik_Overwrite(TORVIK_OVERWRITE_ASK);
   bound::Untorvik_ArchiveName(CurrentArchive.c_str());
   SuppressErrors = false;
 }
 
 int16_t FrmMain::library_callback(int32_t library, int32_t kind, const char *text) {
-  if (SuppressErrors && (kind == kind_error_report || kind == kind_warning_report)) return reply_continue;
+  if (SuppressErrors && (kind == TORVIK_MSG_ERROR_REPORT || kind == TORVIK_MSG_WARNING_REPORT))
+    return TORVIK_REPLY_CONTINUE;
   std::string message = text != nullptr ? std::string(text, strnlen(text, working_buffer_size - 1)) : "";
 
-  int16_t reply = reply_continue;
+  int16_t reply = TORVIK_REPLY_CONTINUE;
   switch (kind) {
-    case kind_entry_progress:
+    case TORVIK_MSG_ENTRY_PROGRESS:
       toolkit_.set_status_text("Zipping " + GetField(message, '|', 2) + ", " + GetField(message, '|', 5) +
                                "% done.");
       break;
-    case kind_extract_progress:
+    case TORVIK_MSG_EXTRACT_PROGRESS:
       toolkit_.set_status_text("Unzipping " + GetField(message, '|', 2) + ", " + GetField(message, '|', 5) +
                                "% done.");
       break;
-    case kind_entry_deleting:
+    case TORVIK_MSG_ENTRY_DELETING:
       toolkit_.set_status_text("Deleting " + GetField(message, '|', 1));
       break;
-    case kind_disk_change:
+    case TORVIK_MSG_DISK_CHANGE:
       reply = show_disk_prompt(library, GetField(message, '|', 2));
       break;
-    case kind_entry_listed:
+    case TORVIK_MSG_ENTRY_LISTED:
       toolkit_.set_status_text("Processing " + GetField(message, '|', 2) + "\\" + GetField(message, '|', 3) +
                                "...");
       toolkit_.grid().add_item(listing_row(message));
       break;
-    case kind_error_report:
-    case kind_warning_report:
+    case TORVIK_MSG_ERROR_REPORT:
+    case TORVIK_MSG_WARNING_REPORT:
       show_report_box(library, kind, message);
       break;
-    case kind_overwrite_prompt:
+    case TORVIK_MSG_OVERWRITE_PROMPT:
       reply = show_overwrite_prompt(library, message);
       break;
     default:
@@ -126,7 +114,7 @@ int16_t FrmMain::library_callback(int32_t library, int32_t kind, const char *tex
 
   // The decompression library's runs keep the window painted: waiting
   // window events run between its messages.
-  if (library == 1) {
+  if (library == TORVIK_LIBRARY_DECOMPRESSION) {
     static auto last_events = std::chrono::steady_clock::time_point{};
     auto now = std::chrono::steady_clock::now();
     if (now - last_events >= event_interval) {
@@ -141,27 +129,28 @@ int16_t FrmMain::show_disk_prompt(int32_t library, const std::string &disk) {
   // The libraries ask again for as long as the right disk is not in the
   // drive; Cancel is the user's way out when that disk is not at hand.
   BoxAnswer answer = BoxAnswer::ok;
-  if (library == 0) {
+  if (library == TORVIK_LIBRARY_COMPRESSION) {
     answer = toolkit_.message_box({"Disk full!\nPlease remove disk " + disk + ", put in a new disk, and click on 'OK'",
                                    "Quenza - DISK FULL", BoxIcon::information, BoxButtons::ok_cancel});
-  } else if (library == 1 && disk != "0") {
+  } else if (library == TORVIK_LIBRARY_DECOMPRESSION && disk != "0") {
     answer = toolkit_.message_box({"Please insert disk " + disk + " of the spanned disk set and click on 'OK'",
                                    "Quenza - INSERT DISK", BoxIcon::information, BoxButtons::ok_cancel});
-  } else if (library == 1) {
+  } else if (library == TORVIK_LIBRARY_DECOMPRESSION) {
     answer = toolkit_.message_box({"The disk that you inserted is part of a spanned ZIP file.\nPlease insert the "
                                    "last disk of the set and click on 'OK'",
                                    "Quenza - INSERT DISK", BoxIcon::information, BoxButtons::ok_cancel});
   }
-  return answer == BoxAnswer::cancel ? reply_abort : reply_continue;
+  return answer == BoxAnswer::cancel ? TORVIK_REPLY_ABORT : TORVIK_REPLY_CONTINUE;
 }
 
 void FrmMain::show_report_box(int32_t library, int32_t kind, const std::string &message) {
-  bool warning = kind == kind_warning_report;
+  bool warning = kind == TORVIK_MSG_WARNING_REPORT;
   std::string code = GetField(message, '|', 3);
   std::string explanation = message_table::missing_message_text;
   int number = 0;
   auto [end, error] = std::from_chars(code.data(), code.data() + code.size(), number);
-  if (error == std::errc() && end == code.data() + code.size() && (library == 0 || library == 1))
+  const bool known_library = library == TORVIK_LIBRARY_COMPRESSION || library == TORVIK_LIBRARY_DECOMPRESSION;
+  if (error == std::errc() && end == code.data() + code.size() && known_library)
     explanation = message_table::explain_code(library, warning, number);
 
   std::string text = (warning ? "Warning in processing " : "Error in processing ") + GetField(message, '|', 2) +
@@ -172,17 +161,17 @@ void FrmMain::show_report_box(int32_t library, int32_t kind, const std::string &
 
 int16_t FrmMain::show_overwrite_prompt(int32_t library, const std::string &message) {
   std::string text;
-  if (library == 0)
+  if (library == TORVIK_LIBRARY_COMPRESSION)
     text = "A file with the same name exists in the ZIP file. Do you want to replace it?";
-  else if (library == 1)
+  else if (library == TORVIK_LIBRARY_DECOMPRESSION)
     text = "A file with the same name exists in the destination folder. Do you want to replace it?";
   else
-    return reply_continue;
+    return TORVIK_REPLY_CONTINUE;
   text += "\n\nOld File: " + GetField(message, '|', 2) + ", " + GetField(message, '|', 3) + " bytes, " +
           GetField(message, '|', 4) + "\nNew File: " + GetField(message, '|', 5) + ", " +
           GetField(message, '|', 6) + " bytes, " + GetField(message, '|', 7);
   BoxAnswer answer = toolkit_.message_box({text, "Quenza - OVERWRITE?", BoxIcon::none, BoxButtons::yes_no});
-  return answer == BoxAnswer::yes ? reply_replace : reply_keep;
+  return answer == BoxAnswer::yes ? TORVIK_ANSWER_REPLACE : TORVIK_ANSWER_KEEP;
 }
 
 }  // namespace quenza

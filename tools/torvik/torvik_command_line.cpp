@@ -31,9 +31,9 @@ std::optional<uint32_t> parse_size(const std::string &text) {
 }
 
 std::optional<int> parse_filter(const std::string &text) {
-  if (text == "skip") return 0;
-  if (text == "any") return 1;
-  if (text == "only") return 255;
+  if (text == "skip") return TORVIK_FILTER_EXCLUDE;
+  if (text == "any") return TORVIK_FILTER_ANY;
+  if (text == "only") return TORVIK_FILTER_ONLY;
   return std::nullopt;
 }
 
@@ -155,7 +155,7 @@ std::optional<CommandLine> parse_command_line(int argc, char **argv, std::string
       c.empty_directories = true;
     } else if (name == "-j" || name == "--threads") {
       if (!take(v)) return std::nullopt;
-      if (!(c.threads = parse_number(v, 1, 64))) return error = "threads must be 1 to 64", std::nullopt;
+      if (!(c.threads = parse_number(v, 1, TORVIK_THREADS_MAX))) return error = "threads must be 1 to 64", std::nullopt;
     } else if (name == "-q" || name == "--quiet") {
       c.quiet = true;
     } else if (name == "-h" || name == "--help") {
@@ -164,7 +164,8 @@ std::optional<CommandLine> parse_command_line(int argc, char **argv, std::string
       c.delete_comment = true;
     } else if (name == "--level") {
       if (!take(v)) return std::nullopt;
-      if (!(c.level = parse_number(v, 0, 3))) return error = "level must be 0 to 3", std::nullopt;
+      if (!(c.level = parse_number(v, TORVIK_LEVEL_STORE, TORVIK_LEVEL_MAXIMUM)))
+        return error = "level must be 0 to 3", std::nullopt;
     } else if (name == "-i" || name == "--include-list") {
       if (!take(c.include_list)) return std::nullopt;
     } else if (name == "-x" || name == "--exclude") {
@@ -182,9 +183,9 @@ std::optional<CommandLine> parse_command_line(int argc, char **argv, std::string
       if (!take(c.relative_to)) return std::nullopt;
     } else if (name == "-o" || name == "--overwrite") {
       if (!take(v)) return std::nullopt;
-      if (v == "ask") c.overwrite = 10;
-      else if (v == "always") c.overwrite = 11;
-      else if (v == "never") c.overwrite = 12;
+      if (v == "ask") c.overwrite = TORVIK_OVERWRITE_ASK;
+      else if (v == "always") c.overwrite = TORVIK_OVERWRITE_ALWAYS;
+      else if (v == "never") c.overwrite = TORVIK_OVERWRITE_NEVER;
       else return error = "overwrite must be ask, always or never", std::nullopt;
     } else if (name == "--newer" || name == "--older") {
       if (!take(v)) return std::nullopt;
@@ -204,7 +205,8 @@ std::optional<CommandLine> parse_command_line(int argc, char **argv, std::string
       (name == "--save-attributes" ? c.save_attributes : c.clear_attributes) = m;
     } else if (name == "--archive-date") {
       if (!take(v)) return std::nullopt;
-      if (!(c.archive_date = parse_number(v, 0, 3))) return error = "archive date must be 0 to 3", std::nullopt;
+      if (!(c.archive_date = parse_number(v, TORVIK_ARCHIVE_DATE_KEEP, TORVIK_ARCHIVE_DATE_NEWEST)))
+        return error = "archive date must be 0 to 3", std::nullopt;
     } else if (name == "--store") {
       if (!take(v)) return std::nullopt;
       c.store = v;

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "torvik32.h"
+
 namespace torvik_cli {
 
 struct CommandLine {
@@ -27,9 +29,9 @@ struct CommandLine {
   bool delete_comment = false;          // --delete-comment
   std::optional<int> structure;         // -s 0|1|2
   std::string relative_to;              // -R DIR
-  int overwrite = 11;                   // -o always (the default)|ask|never
+  int overwrite = TORVIK_OVERWRITE_ALWAYS;  // -o always (the default)|ask|never
   std::string newer, older;             // --newer, --older (YYYY-MM-DD)
-  std::optional<int> hidden, system, read_only, archive_bit;  // 0 skip, 1 any, 255 only
+  std::optional<int> hidden, system, read_only, archive_bit;  // TorvikAttributeFilter: skip, any, only
   std::optional<int> save_attributes;   // --save-attributes MASK
   std::optional<int> clear_attributes;  // --clear-attributes MASK
   std::optional<int> archive_date;      // --archive-date 0..3

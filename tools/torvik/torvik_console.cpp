@@ -77,7 +77,7 @@ void show_listed(const std::vector<std::string> &f) {
 }
 
 int16_t ask_overwrite(const std::vector<std::string> &f) {
-  if (!settings.ask) return 2;  // nobody to ask: keep the entry
+  if (!settings.ask) return TORVIK_ANSWER_KEEP;  // nobody to ask
   clear_progress();
   std::fprintf(stderr, "%s exists in the archive (%s bytes, %s); replace with the file (%s bytes, %s)?\n",
                shown(field(f, 1)).c_str(), field(f, 2).c_str(), field(f, 3).c_str(), field(f, 5).c_str(),
@@ -85,11 +85,11 @@ int16_t ask_overwrite(const std::vector<std::string> &f) {
   for (;;) {
     std::fprintf(stderr, "[y]es, [n]o, [A]ll, [N]one: ");
     std::string answer;
-    if (!std::getline(std::cin, answer)) return 2;
-    if (answer == "y" || answer == "yes") return 0;
-    if (answer == "A" || answer == "all") return 1;
-    if (answer == "n" || answer == "no") return 2;
-    if (answer == "N" || answer == "none") return 3;
+    if (!std::getline(std::cin, answer)) return TORVIK_ANSWER_KEEP;
+    if (answer == "y" || answer == "yes") return TORVIK_ANSWER_REPLACE;
+    if (answer == "A" || answer == "all") return TORVIK_ANSWER_REPLACE_ALL;
+    if (answer == "n" || answer == "no") return TORVIK_ANSWER_KEEP;
+    if (answer == "N" || answer == "none") return TORVIK_ANSWER_KEEP_ALL;
   }
 }
 
@@ -101,62 +101,63 @@ int16_t ask_next_disk(const std::vector<std::string> &f) {
   if (!settings.ask) {
     std::fprintf(stderr, "torvik: disk %s is full and there is no terminal to ask for the next disk\n",
                  disk.c_str());
-    return 255;
+    return TORVIK_REPLY_ABORT;
   }
   std::fprintf(stderr, "Disk %s is full. Label it as disk %s, put in a new disk and press Enter (q to stop): ",
                disk.c_str(), disk.c_str());
   std::string answer;
-  if (!std::getline(std::cin, answer) || answer == "q" || answer == "quit") return 255;
-  return 0;
+  if (!std::getline(std::cin, answer) || answer == "q" || answer == "quit") return TORVIK_REPLY_ABORT;
+  return TORVIK_REPLY_CONTINUE;
 }
 
 int16_t on_message(int32_t, int32_t kind, const char *text) {
   auto f = split_fields(text);
   switch (kind) {
-    case 11:
+    case TORVIK_MSG_ARCHIVE_COMMENT:
       if (!settings.quiet) {
         clear_progress();
         std::string t = text;
         auto second = t.find('|', t.find('|') + 1);
         std::printf("Comment: %s\n", second == std::string::npos ? "" : t.substr(second + 1).c_str());
       }
-      return 0;
-    case 12:  // archive|name|size|read|percent|entries|finished before this one|...
+      return TORVIK_REPLY_CONTINUE;
+    case TORVIK_MSG_ENTRY_PROGRESS:  // archive|name|size|read|percent|entries|finished before this one|...
       if (settings.progress && !settings.quiet)
         show_progress(field(f, 1), field(f, 4), std::atol(field(f, 6).c_str()) + 1, field(f, 5));
-      return 0;
-    case 13:  // archive|name|size|compressed|percent|entries|finished with this one|...
+      return TORVIK_REPLY_CONTINUE;
+    case TORVIK_MSG_ENTRY_DONE:  // archive|name|size|compressed|percent|entries|finished with this one|...
       if (settings.progress && !settings.quiet)
         show_progress(field(f, 1), "100", std::atol(field(f, 6).c_str()), field(f, 5));
-      return 0;
-    case 19:
+      return TORVIK_REPLY_CONTINUE;
+    case TORVIK_MSG_ENTRY_DELETED:
       if (!settings.quiet) {
         clear_progress();
         std::printf("deleted: %s\n", shown(field(f, 0)).c_str());
       }
-      return 0;
-    case 20:
+      return TORVIK_REPLY_CONTINUE;
+    case TORVIK_MSG_DISK_CHANGE:
       return ask_next_disk(f);
-    case 21:
+    case TORVIK_MSG_ENTRY_LISTED:
       show_listed(f);
-      return 0;
-    case 22:
-    case 23: {
+      return TORVIK_REPLY_CONTINUE;
+    case TORVIK_MSG_ERROR_REPORT:
+    case TORVIK_MSG_WARNING_REPORT: {
       clear_progress();
       int code = std::atoi(field(f, 2).c_str());
-      bool warning = kind == 23;
+      bool warning = kind == TORVIK_MSG_WARNING_REPORT;
       std::string detail = shown(field(f, 1));
       std::fprintf(stderr, "torvik: %s %d: %s%s%s\n", warning ? "warning" : "error", code,
-                   message_table::explain_code(0, warning, code).c_str(), detail.empty() ? "" : ": ", detail.c_str());
-      return 0;
+                   message_table::explain_code(TORVIK_LIBRARY_COMPRESSION, warning, code).c_str(),
+                   detail.empty() ? "" : ": ", detail.c_str());
+      return TORVIK_REPLY_CONTINUE;
     }
-    case 24:
+    case TORVIK_MSG_OVERWRITE_PROMPT:
       return ask_overwrite(f);
-    case 26:
+    case TORVIK_MSG_ARCHIVE_REPLACED:
       clear_progress();
-      return 0;
+      return TORVIK_REPLY_CONTINUE;
     default:
-      return 0;
+      return TORVIK_REPLY_CONTINUE;
   }
 }
 

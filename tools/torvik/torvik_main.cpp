@@ -100,7 +100,7 @@ int main(int argc, char **argv) {
     Torvik_SaveStructure(*c.structure);
     if (!c.relative_to.empty()) Torvik_SaveRelativeTo(c.relative_to.c_str());
   } else if (names_from_here) {
-    Torvik_SaveStructure(1);
+    Torvik_SaveStructure(TORVIK_STRUCTURE_RELATIVE);
     std::error_code ec;
     std::string here = c.relative_to.empty() ? std::filesystem::current_path(ec).string() : c.relative_to;
     Torvik_SaveRelativeTo(here.c_str());
@@ -115,8 +115,8 @@ int main(int argc, char **argv) {
     return 2;
   }
   // Every file is taken unless asked otherwise, as by other archivers.
-  if (select_options) Torvik_IncludeHidden(c.hidden.value_or(1));
-  if (select_options) Torvik_IncludeSystem(c.system.value_or(1));
+  if (select_options) Torvik_IncludeHidden(c.hidden.value_or(TORVIK_FILTER_ANY));
+  if (select_options) Torvik_IncludeSystem(c.system.value_or(TORVIK_FILTER_ANY));
   if (c.read_only && select_options) Torvik_IncludeReadOnly(*c.read_only);
   if (c.archive_bit && select_options) Torvik_IncludeArchive(*c.archive_bit);
   if (c.save_attributes) Torvik_SaveAttributes(*c.save_attributes);

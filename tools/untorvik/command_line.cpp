@@ -76,9 +76,9 @@ std::optional<CommandLine> parse_command_line(int argc, char **argv, std::string
     } else if (arg == "-j") {
       line.restore_structure = false;
     } else if (arg == "-o") {
-      line.overwrite = 11;
+      line.overwrite = TORVIK_OVERWRITE_ALWAYS;
     } else if (arg == "-n") {
-      line.overwrite = 12;
+      line.overwrite = TORVIK_OVERWRITE_NEVER;
     } else if (arg == "-f") {
       line.freshen = true;
     } else if (arg == "-u") {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "untorvik32.h"
+
 namespace untorvik_cli {
 
 enum class Job { list, test, extract };
@@ -20,7 +22,7 @@ struct CommandLine {
   std::string printer;                     // -p
   bool restore_structure = true;           // -r (the default), -j names only
   bool freshen = false, update = false;    // -f, -u
-  int overwrite = 10;                      // -o 11, -n 12, else 10 (ask)
+  int overwrite = TORVIK_OVERWRITE_ASK;    // -o always, -n never
   std::optional<int> restore_attributes;   // -A MASK
   bool show_comment = false;               // -c
   std::optional<std::string> password;     // -P, --password PW

@@ -12,6 +12,7 @@
 #include "message_table/message_table.h"
 #include "progress_line.h"
 #include "shown_paths.h"
+#include "untorvik32.h"
 
 namespace untorvik_cli {
 namespace {
@@ -46,17 +47,17 @@ void ConsoleReporter::clear_progress() {
 
 int16_t ConsoleReporter::ask_overwrite(const std::string &path) {
   if (overwrite_all_ >= 0) return static_cast<int16_t>(overwrite_all_);
-  if (!settings_.can_ask) return 2;
+  if (!settings_.can_ask) return TORVIK_ANSWER_KEEP;
   clear_progress();
   while (true) {
     std::fprintf(stderr, "replace %s? [y]es, [n]o, [A]ll, [N]one: ", path.c_str());
     std::fflush(stderr);
     std::string answer;
-    if (!std::getline(std::cin, answer)) return 2;
-    if (answer == "y") return 0;
-    if (answer == "n") return 2;
-    if (answer == "A") return static_cast<int16_t>(overwrite_all_ = 1);
-    if (answer == "N") return static_cast<int16_t>(overwrite_all_ = 3);
+    if (!std::getline(std::cin, answer)) return TORVIK_ANSWER_KEEP;
+    if (answer == "y") return TORVIK_ANSWER_REPLACE;
+    if (answer == "n") return TORVIK_ANSWER_KEEP;
+    if (answer == "A") return static_cast<int16_t>(overwrite_all_ = TORVIK_ANSWER_REPLACE_ALL);
+    if (answer == "N") return static_cast<int16_t>(overwrite_all_ = TORVIK_ANSWER_KEEP_ALL);
   }
 }
 
@@ -68,7 +69,7 @@ int16_t ConsoleReporter::ask_for_disk(const std::string &number) {
     std::fprintf(stderr, "untorvik: the archive is spanned over several disks; %s is needed and there is no "
                          "terminal to ask for it\n",
                  last ? "its last disk" : ("disk " + number).c_str());
-    return 255;
+    return TORVIK_REPLY_ABORT;
   }
   if (last)
     std::fprintf(stderr, "This disk is part of a spanned archive. Put in its last disk and press Enter (q to stop): ");
@@ -76,21 +77,21 @@ int16_t ConsoleReporter::ask_for_disk(const std::string &number) {
     std::fprintf(stderr, "Put in disk %s of the spanned archive and press Enter (q to stop): ", number.c_str());
   std::fflush(stderr);
   std::string answer;
-  if (!std::getline(std::cin, answer) || answer == "q" || answer == "quit") return 255;
+  if (!std::getline(std::cin, answer) || answer == "q" || answer == "quit") return TORVIK_REPLY_ABORT;
   return 0;
 }
 
 int16_t ConsoleReporter::handle(int kind, const std::string &text) {
   auto f = split_fields(text);
   switch (kind) {
-    case 11: {  // archive comment: path|count|text
+    case TORVIK_MSG_ARCHIVE_COMMENT: {  // path|count|text
       if (!(settings_.show_comment || settings_.listing) || f.size() < 3) break;
       std::size_t at = f[0].size() + 1 + f[1].size() + 1;
       clear_progress();
       std::printf("%s\n", text.substr(at).c_str());
       break;
     }
-    case 21: {  // listed entry
+    case TORVIK_MSG_ENTRY_LISTED: {
       if (f.size() < 12) break;
       if (listed_ == 0)
         std::printf("%10s %10s %5s  %-10s %-8s  %s\n", "Size", "Packed", "Saved", "Date", "Time", "Name");
@@ -102,12 +103,12 @@ int16_t ConsoleReporter::handle(int kind, const std::string &text) {
       listed_compressed_ += std::strtoull(f[4].c_str(), nullptr, 10);
       break;
     }
-    case 14:
-    case 16: {  // progress: archive|name|size|done|percent|entries|index from 0|...
+    case TORVIK_MSG_EXTRACT_PROGRESS:
+    case TORVIK_MSG_TEST_PROGRESS: {  // archive|name|size|done|percent|entries|index from 0|...
       if (!settings_.progress_line || settings_.quiet || f.size() < 7) break;
       const std::string after =
           " " + f[4] + "% (" + std::to_string(std::atol(f[6].c_str()) + 1) + " of " + f[5] + ")";
-      const std::string line = console_text::fit_progress_line(kind == 14 ? "extracting " : "testing ",
+      const std::string line = console_text::fit_progress_line(kind == TORVIK_MSG_EXTRACT_PROGRESS ? "extracting " : "testing ",
                                                                shown_path(f[1]), after,
                                                                console_text::terminal_width(2));
       std::fprintf(stderr, "\r\033[K%s", line.c_str());
@@ -115,33 +116,33 @@ int16_t ConsoleReporter::handle(int kind, const std::string &text) {
       progress_shown_ = true;
       break;
     }
-    case 15:
-    case 17: {
+    case TORVIK_MSG_ENTRY_EXTRACTED:
+    case TORVIK_MSG_ENTRY_TESTED: {
       clear_progress();
       if (!settings_.quiet && f.size() >= 2)
-        std::printf("%s %s\n", kind == 15 ? "extracted:" : "OK", shown_path(f[1]).c_str());
+        std::printf("%s %s\n", kind == TORVIK_MSG_ENTRY_EXTRACTED ? "extracted:" : "OK", shown_path(f[1]).c_str());
       break;
     }
-    case 20:  // disk request: archive|number (0 for the last disk)
+    case TORVIK_MSG_DISK_CHANGE:  // archive|number (0 for the last disk)
       return ask_for_disk(f.size() >= 2 ? f[1] : "0");
-    case 22:
-    case 23: {  // archive|detail|code
+    case TORVIK_MSG_ERROR_REPORT:
+    case TORVIK_MSG_WARNING_REPORT: {  // archive|detail|code
       clear_progress();
       int code = f.size() >= 3 ? std::atoi(f[2].c_str()) : 0;
-      bool warning = kind == 23;
+      bool warning = kind == TORVIK_MSG_WARNING_REPORT;
       std::string detail = f.size() >= 2 && !f[1].empty() ? f[1] : (f.empty() ? "" : f[0]);
       std::fprintf(stderr, "untorvik: %s %d: %s%s%s\n", warning ? "warning" : "error", code,
-                   message_table::explain_code(1, warning, code).c_str(), detail.empty() ? "" : ": ",
+                   message_table::explain_code(TORVIK_LIBRARY_DECOMPRESSION, warning, code).c_str(), detail.empty() ? "" : ": ",
                    shown_path(detail).c_str());
       break;
     }
-    case 24:
+    case TORVIK_MSG_OVERWRITE_PROMPT:
       if (f.size() >= 2) return ask_overwrite(shown_path(f[1]));
-      return 2;
+      return TORVIK_ANSWER_KEEP;
     default:
       break;
   }
-  return 0;
+  return TORVIK_REPLY_CONTINUE;
 }
 
 void ConsoleReporter::finish() {

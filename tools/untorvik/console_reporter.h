@@ -38,7 +38,7 @@ class ConsoleReporter {
   bool progress_shown_ = false;
   unsigned long listed_ = 0;
   unsigned long long listed_size_ = 0, listed_compressed_ = 0;
-  int overwrite_all_ = -1;  // 1 or 3 once "all" or "none" was answered
+  int overwrite_all_ = -1;  // TORVIK_ANSWER_REPLACE_ALL or _KEEP_ALL once "all" or "none" was answered
 };
 
 }  // namespace untorvik_cli

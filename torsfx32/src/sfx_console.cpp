@@ -8,6 +8,7 @@
 
 #include "message_table/message_table.h"
 #include "sfx_host.h"
+#include "untorvik32.h"
 
 namespace torsfx32 {
 namespace {
@@ -37,7 +38,7 @@ std::string host_form(const std::string &library_path) {
 }
 
 std::string explained(int code, bool warning) {
-  return message_table::explain_code(1, warning, code);
+  return message_table::explain_code(TORVIK_LIBRARY_DECOMPRESSION, warning, code);
 }
 
 bool ask_yes(const std::string &question) {
@@ -63,32 +64,32 @@ void SfxConsole::clear_progress() {
 }
 
 int16_t SfxConsole::ask_overwrite(const std::string &path) {
-  if (settings_.overwrite) return 1;
+  if (settings_.overwrite) return TORVIK_ANSWER_REPLACE_ALL;
   if (overwrite_all_ >= 0) return static_cast<int16_t>(overwrite_all_);
   if (!settings_.can_ask) {
     std::fprintf(stderr, "kept existing file %s\n", path.c_str());
-    return 2;
+    return TORVIK_ANSWER_KEEP;
   }
   clear_progress();
   for (;;) {
     std::fprintf(stderr, "replace %s? [y]es, [n]o, [A]ll, [N]one: ", path.c_str());
     std::fflush(stderr);
     auto answer = read_line();
-    if (!answer) return 2;
-    if (*answer == "y") return 0;
-    if (*answer == "n") return 2;
-    if (*answer == "A") return static_cast<int16_t>(overwrite_all_ = 1);
-    if (*answer == "N") return static_cast<int16_t>(overwrite_all_ = 3);
+    if (!answer) return TORVIK_ANSWER_KEEP;
+    if (*answer == "y") return TORVIK_ANSWER_REPLACE;
+    if (*answer == "n") return TORVIK_ANSWER_KEEP;
+    if (*answer == "A") return static_cast<int16_t>(overwrite_all_ = TORVIK_ANSWER_REPLACE_ALL);
+    if (*answer == "N") return static_cast<int16_t>(overwrite_all_ = TORVIK_ANSWER_KEEP_ALL);
   }
 }
 
 int16_t SfxConsole::handle(int kind, const std::string &text) {
   auto f = split_fields(text);
   switch (kind) {
-    case 11:  // archive comment: path|count|text
+    case TORVIK_MSG_ARCHIVE_COMMENT:  // path|count|text
       if (f.size() >= 3) comment_ = text.substr(f[0].size() + 1 + f[1].size() + 1);
       break;
-    case 21: {  // listed entry: archive|folder|name|size|packed|saved|date|time|...
+    case TORVIK_MSG_ENTRY_LISTED: {  // archive|folder|name|size|packed|saved|date|time|...
       if (f.size() < 8) break;
       ++entries_;
       total_size_ += std::strtoull(f[3].c_str(), nullptr, 10);
@@ -101,39 +102,40 @@ int16_t SfxConsole::handle(int kind, const std::string &text) {
                   f[7].c_str(), host_form(name).c_str());
       break;
     }
-    case 14:
-    case 16:  // progress: archive|name|size|done|percent|...
+    case TORVIK_MSG_EXTRACT_PROGRESS:
+    case TORVIK_MSG_TEST_PROGRESS:  // archive|name|size|done|percent|...
       if (!settings_.progress || settings_.quiet || f.size() < 5) break;
-      std::fprintf(stderr, "\r\033[K%s %s %3s%%", kind == 14 ? "extracting" : "testing", host_form(f[1]).c_str(),
+      std::fprintf(stderr, "\r\033[K%s %s %3s%%", kind == TORVIK_MSG_EXTRACT_PROGRESS ? "extracting" : "testing", host_form(f[1]).c_str(),
                    f[4].c_str());
       std::fflush(stderr);
       progress_shown_ = true;
       break;
-    case 15:
-    case 17:  // finished: archive|name|...
+    case TORVIK_MSG_ENTRY_EXTRACTED:
+    case TORVIK_MSG_ENTRY_TESTED:  // archive|name|...
       clear_progress();
       if (!settings_.quiet && f.size() >= 2)
-        std::printf("%s %s\n", kind == 15 ? "extracted:" : "OK", host_form(f[1]).c_str());
+        std::printf("%s %s\n", kind == TORVIK_MSG_ENTRY_EXTRACTED ? "extracted:" : "OK", host_form(f[1]).c_str());
       break;
-    case 20:
+    case TORVIK_MSG_DISK_CHANGE:
       // A self-extractor is one file; there are no other volumes to insert.
-      return 255;
-    case 22:
-    case 23: {  // archive|detail|code
+      return TORVIK_REPLY_ABORT;
+    case TORVIK_MSG_ERROR_REPORT:
+    case TORVIK_MSG_WARNING_REPORT: {  // archive|detail|code
       clear_progress();
       int code = f.size() >= 3 ? std::atoi(f[2].c_str()) : 0;
-      bool warning = kind == 23;
+      bool warning = kind == TORVIK_MSG_WARNING_REPORT;
       std::string detail = f.size() >= 2 && !f[1].empty() ? f[1] : "";
       std::fprintf(stderr, "%s %d: %s%s%s\n", warning ? "warning" : "error", code, explained(code, warning).c_str(),
                    detail.empty() ? "" : ": ", detail.empty() ? "" : shown(detail).c_str());
       break;
     }
-    case 24:  // overwrite prompt: archive|path|...
-      return f.size() >= 2 ? ask_overwrite(host_form(f[1])) : 2;
+    case TORVIK_MSG_OVERWRITE_PROMPT:  // archive|path|...
+      if (f.size() < 2) return TORVIK_ANSWER_KEEP;
+      return ask_overwrite(host_form(f[1]));
     default:
       break;
   }
-  return 0;
+  return TORVIK_REPLY_CONTINUE;
 }
 
 void SfxConsole::finish() {

@@ -44,7 +44,7 @@ class SfxConsole {
   unsigned long entries_ = 0;
   unsigned long long total_size_ = 0, total_packed_ = 0;
   std::string comment_;
-  int overwrite_all_ = -1;  // 1 or 3 once "all" or "none" was answered
+  int overwrite_all_ = -1;  // TORVIK_ANSWER_REPLACE_ALL or _KEEP_ALL once "all" or "none" was answered
 };
 
 // A library path shown the host's way: "\" as "/", the "C:" of the root left out.

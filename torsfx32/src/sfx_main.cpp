@@ -43,7 +43,7 @@ int run_library(const std::string &archive, const RunRequest &request, SfxConsol
   Untorvik_Test(request.test);
   if (!request.folder.empty()) Untorvik_ExtractTo(request.folder.c_str());
   Untorvik_RestoreStructure(request.restore_structure);
-  Untorvik_Overwrite(request.overwrite ? 11 : 10);
+  Untorvik_Overwrite(request.overwrite ? TORVIK_OVERWRITE_ALWAYS : TORVIK_OVERWRITE_ASK);
   if (request.with_password) Untorvik_Decrypt(request.password.c_str());
   Untorvik();
   console.finish();

@@ -660,7 +660,8 @@ void CompressionRun::finish_archive() {
   // A self-extractor is a program; one updated without a new stub stays one.
   bool old_stub_kept = !s_.build_sfx && existing_.preamble_length > 0 && was_executable_;
   if (stub_written_ || old_stub_kept) platform::make_executable(archive_);
-  if (s_.set_archive_date == 0 && had_date_time_) platform::set_dos_date_time(archive_, recorded_date_time_);
+  if (s_.set_archive_date == TORVIK_ARCHIVE_DATE_KEEP && had_date_time_)
+    platform::set_dos_date_time(archive_, recorded_date_time_);
   sender_.begin(common::ArchiveReplaced);
   sender_.buffer().append("%s|", archive_.c_str());
   sender_.send(common::ArchiveReplaced);
@@ -693,7 +694,8 @@ void CompressionRun::move_sources() {
 void CompressionRun::clear_source_attributes() {
   // Only the files this run took, and only their own attributes: a backup
   // marked done must really be in the archive.
-  uint32_t clear = s_.clear_attributes & (0x01 | 0x02 | 0x04 | 0x20);
+  uint32_t clear = s_.clear_attributes & (TORVIK_ATTRIBUTE_READ_ONLY | TORVIK_ATTRIBUTE_HIDDEN |
+                                         TORVIK_ATTRIBUTE_SYSTEM | TORVIK_ATTRIBUTE_ARCHIVE);
   for (const auto &entry : entries_) {
     if (!entry.selected) continue;
     if (!platform::file_exists(entry.external_name)) continue;
@@ -708,11 +710,13 @@ void CompressionRun::common_end() {
   workers_.reset();
   old_archive_.close();
   if (succeeded_ && !s_.memory_output && progress_.files_to_process > 0 && !entries_.empty() &&
-      (s_.set_archive_date == 2 || s_.set_archive_date == 3) && platform::file_exists(archive_)) {
+      (s_.set_archive_date == TORVIK_ARCHIVE_DATE_OLDEST || s_.set_archive_date == TORVIK_ARCHIVE_DATE_NEWEST) &&
+      platform::file_exists(archive_)) {
     uint32_t chosen = entries_.front().dos_date_time;
     for (const auto &entry : entries_) {
       if (entry.is_directory()) continue;
-      if (s_.set_archive_date == 2 ? entry.dos_date_time < chosen : entry.dos_date_time > chosen)
+      if (s_.set_archive_date == TORVIK_ARCHIVE_DATE_OLDEST ? entry.dos_date_time < chosen
+                                                             : entry.dos_date_time > chosen)
         chosen = entry.dos_date_time;
     }
     platform::set_dos_date_time(archive_, chosen);

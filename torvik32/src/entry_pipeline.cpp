@@ -16,7 +16,8 @@ namespace torvik32 {
 namespace {
 
 // Attribute bits that SaveAttributes decides about: read-only, hidden, system, archive.
-constexpr uint32_t maskable_attributes = 0x01 | 0x02 | 0x04 | 0x20;
+constexpr uint32_t maskable_attributes =
+    TORVIK_ATTRIBUTE_READ_ONLY | TORVIK_ATTRIBUTE_HIDDEN | TORVIK_ATTRIBUTE_SYSTEM | TORVIK_ATTRIBUTE_ARCHIVE;
 
 // The general purpose flags an entry starts with.
 uint16_t starting_flags(const ArchiveEntry &e, bool encrypting) {

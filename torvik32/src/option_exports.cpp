@@ -36,8 +36,14 @@ int16_t value_option(uint16_t &field, int32_t value, Accept accept, bool sets_se
   return static_cast<int16_t>(field);
 }
 
-bool attribute_filter(uint16_t v) { return v == 0 || v == 1 || v == 255; }
-bool attribute_mask(uint16_t v) { return v <= 39; }
+bool attribute_filter(uint16_t v) {
+  return v == TORVIK_FILTER_EXCLUDE || v == TORVIK_FILTER_ANY || v == TORVIK_FILTER_ONLY;
+}
+// Any value up to all four attributes together; only their bits are used.
+bool attribute_mask(uint16_t v) {
+  return v <=
+         (TORVIK_ATTRIBUTE_READ_ONLY | TORVIK_ATTRIBUTE_HIDDEN | TORVIK_ATTRIBUTE_SYSTEM | TORVIK_ATTRIBUTE_ARCHIVE);
+}
 
 std::string with_backslashes(const char *text) {
   std::string s = text ? text : "";
@@ -80,8 +86,8 @@ extern "C" {
 TORVIK_API void TORVIK_CALL Torvik_Initialise(void) { reset_options(state()); }
 
 TORVIK_API void TORVIK_CALL Torvik_GetVersion(int16_t *major, int16_t *minor) {
-  if (major) *major = 0;
-  if (minor) *minor = 71;
+  if (major) *major = TORVIK_VERSION_MAJOR;
+  if (minor) *minor = TORVIK_VERSION_MINOR;
 }
 
 TORVIK_API int16_t TORVIK_CALL Torvik_GetLastError(void) { return state().last_error; }
@@ -288,7 +294,8 @@ TORVIK_API int16_t TORVIK_CALL Torvik_Move(int32_t flag) { return store_flag(sta
 
 TORVIK_API int16_t TORVIK_CALL Torvik_Overwrite(int32_t mode) {
   return value_option(
-      state().overwrite, mode, [](uint16_t v) { return v >= 10 && v <= 12; }, true);
+      state().overwrite, mode, [](uint16_t v) { return v >= TORVIK_OVERWRITE_ASK && v <= TORVIK_OVERWRITE_NEVER; },
+      true);
 }
 
 TORVIK_API int16_t TORVIK_CALL Torvik_Recurse(int32_t flag) { return flag_option(state().recurse, flag); }
@@ -313,26 +320,27 @@ TORVIK_API int16_t TORVIK_CALL Torvik_SaveRelativeTo(const char *path) {
 TORVIK_API int16_t TORVIK_CALL Torvik_SaveStructure(int32_t level) {
   auto &s = state();
   int16_t result = value_option(
-      s.save_structure, level, [](uint16_t v) { return v <= 2; }, true);
-  if (s.save_structure == 0) s.include_directory_entries = s.include_empty_directory_entries = false;
+      s.save_structure, level, [](uint16_t v) { return v <= TORVIK_STRUCTURE_FULL; }, true);
+  if (s.save_structure == TORVIK_STRUCTURE_NAME_ONLY)
+    s.include_directory_entries = s.include_empty_directory_entries = false;
   return result;
 }
 
 TORVIK_API int16_t TORVIK_CALL Torvik_SetArchiveDate(int32_t mode) {
   return value_option(
-      state().set_archive_date, mode, [](uint16_t v) { return v <= 3; }, false);
+      state().set_archive_date, mode, [](uint16_t v) { return v <= TORVIK_ARCHIVE_DATE_NEWEST; }, false);
 }
 
 TORVIK_API int16_t TORVIK_CALL Torvik_SetCompressionLevel(int32_t level) {
   return value_option(
-      state().compression_level, level, [](uint16_t v) { return v <= 3; }, true);
+      state().compression_level, level, [](uint16_t v) { return v <= TORVIK_LEVEL_MAXIMUM; }, true);
 }
 
 TORVIK_API int16_t TORVIK_CALL Torvik_SetThreads(int32_t count) {
   auto &s = state();
   auto v = static_cast<uint16_t>(count);
   if (v <= torvik32::max_threads) s.threads = v;
-  return static_cast<int16_t>(s.threads != 0 ? s.threads : torvik32::default_thread_count());
+  return static_cast<int16_t>(s.threads != TORVIK_THREADS_DEFAULT ? s.threads : torvik32::default_thread_count());
 }
 
 TORVIK_API int16_t TORVIK_CALL Torvik_SetTempDrive(const char *path) {

@@ -12,7 +12,12 @@
 namespace torvik32 {
 
 // Answers shared by both libraries' prompts.
-enum : uint16_t { answer_yes = 0, answer_yes_to_all = 1, answer_no = 2, answer_no_to_all = 3 };
+enum : uint16_t {
+  answer_yes = TORVIK_ANSWER_REPLACE,
+  answer_yes_to_all = TORVIK_ANSWER_REPLACE_ALL,
+  answer_no = TORVIK_ANSWER_KEEP,
+  answer_no_to_all = TORVIK_ANSWER_KEEP_ALL,
+};
 
 // Command identifiers of dialog 101: the platform's four-button dialog, whose
 // "Yes to all" is not the identifier that Escape and closing the dialog send.

@@ -7,29 +7,31 @@
 #include <string>
 
 #include "common/messages.h"
+#include "torvik32.h"
 
 namespace torvik32 {
 
-// Error codes of the compression library.
+// Error and warning codes of the compression library, by their public names
+// in torvik32.h.
 enum : int16_t {
-  error_cannot_create = 1,
-  error_bad_archive = 2,
-  error_out_of_memory = 4,
-  error_internal = 5,
-  error_nothing_to_do = 12,
-  error_no_entries = 13,
-  error_disk_full = 14,
-  error_read_only = 15,
-  error_illegal_combination = 16,
-  error_too_many_files = 17,
-  error_temp_unreadable = 18,
-  error_not_removable = 27,
-  error_left_as_is = 50,
-  error_aborted = 255,
+  error_cannot_create = TORVIK_ERROR_CANNOT_CREATE,
+  error_bad_archive = TORVIK_ERROR_BAD_ARCHIVE,
+  error_out_of_memory = TORVIK_ERROR_OUT_OF_MEMORY,
+  error_internal = TORVIK_ERROR_INTERNAL,
+  error_nothing_to_do = TORVIK_ERROR_NOTHING_TO_DO,
+  error_no_entries = TORVIK_ERROR_NO_ENTRIES,
+  error_disk_full = TORVIK_ERROR_DISK_FULL,
+  error_read_only = TORVIK_ERROR_READ_ONLY,
+  error_illegal_combination = TORVIK_ERROR_ILLEGAL_COMBINATION,
+  error_too_many_files = TORVIK_ERROR_TOO_MANY_FILES,
+  error_temp_unreadable = TORVIK_ERROR_TEMP_UNREADABLE,
+  error_not_removable = TORVIK_ERROR_NOT_REMOVABLE,
+  error_left_as_is = TORVIK_ERROR_LEFT_AS_IS,
+  error_aborted = TORVIK_ERROR_ABORTED,
 };
 
 enum : int16_t {
-  warning_cannot_open = 2,
+  warning_cannot_open = TORVIK_WARNING_CANNOT_OPEN,
 };
 
 // The codes that always end the run at once.

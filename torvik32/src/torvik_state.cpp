@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "common/dos_date_time.h"
+#include "torvik32.h"
 
 TorvikState &torvik_state() {
   static TorvikState state;
@@ -29,16 +30,16 @@ void reset_options(TorvikState &s) {
   s.current_disk = 0;
   s.span_first_volume_size = s.span_other_volume_size = 0;
 
-  s.set_archive_date = 1;
+  s.set_archive_date = TORVIK_ARCHIVE_DATE_WRITTEN;
   s.clear_attributes = 0;
-  s.compression_level = 2;
-  s.overwrite = 10;
-  s.include_archive = 1;
-  s.include_read_only = 1;
-  s.include_hidden = 0;
-  s.include_system = 0;
-  s.save_attributes = 1;
-  s.save_structure = 2;
+  s.compression_level = TORVIK_LEVEL_NORMAL;
+  s.overwrite = TORVIK_OVERWRITE_ASK;
+  s.include_archive = TORVIK_FILTER_ANY;
+  s.include_read_only = TORVIK_FILTER_ANY;
+  s.include_hidden = TORVIK_FILTER_EXCLUDE;
+  s.include_system = TORVIK_FILTER_EXCLUDE;
+  s.save_attributes = TORVIK_ATTRIBUTE_READ_ONLY;
+  s.save_structure = TORVIK_STRUCTURE_FULL;
 
   s.archive_name.reset();
   s.comment.clear();
@@ -54,7 +55,7 @@ void reset_options(TorvikState &s) {
   s.memory_input_size = 0;
   s.comment_length = 0;
   s.include_files_newer = s.include_files_older = 0;
-  s.threads = 0;
+  s.threads = TORVIK_THREADS_DEFAULT;
   s.selection_option = false;
 
   s.exclude.clear();
@@ -83,7 +84,7 @@ void add_text(std::string &out, const char *key, const std::string &value) {
 std::string configuration_text(const TorvikState &s) {
   std::string out = "; Auto-Configuration file\n";
   char line[64];
-  std::snprintf(line, sizeof line, "; Created by TORVIK32.DLL v%i.%i\n", 0, 71);
+  std::snprintf(line, sizeof line, "; Created by TORVIK32.DLL v%i.%i\n", TORVIK_VERSION_MAJOR, TORVIK_VERSION_MINOR);
   out += line;
   add_text(out, "Torvik_ArchiveName", s.archive_name.value_or(""));
   if (s.build_sfx) add_line(out, "Torvik_BuildSFX", 1);

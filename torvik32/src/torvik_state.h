@@ -79,7 +79,7 @@ struct TorvikState {
   uint16_t current_disk = 0;
   // The overwrite prompt's last answer, kept between prompts and runs; No
   // (keep) until a prompt is answered.
-  uint16_t overwrite_answer = 2;
+  uint16_t overwrite_answer = TORVIK_ANSWER_KEEP;
 };
 
 // The library's state record.

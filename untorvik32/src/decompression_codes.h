@@ -1,39 +1,40 @@
 // The error and warning codes that the decompression run reports (kind 22 and
-// kind 23); the caller explains them with its message table.
+// kind 23), by their public names in untorvik32.h, which says when each is
+// raised; the caller explains them with its message table.
 #pragma once
 
 #include <cstdint>
 
+#include "untorvik32.h"
+
 namespace untorvik32 {
 
 enum : int16_t {
-  error_no_end_record = 2,  // also a skip past the end of the archive
-  error_no_central_directory = 3,
-  error_out_of_memory = 4,
-  error_archive_missing = 9,
-  error_cannot_open = 10,
-  error_nothing_done = 11,
-  error_write_failed = 50,
-  error_short_read = 51,
+  error_no_end_record = UNTORVIK_ERROR_NO_END_RECORD,
+  error_no_central_directory = UNTORVIK_ERROR_NO_CENTRAL_DIRECTORY,
+  error_out_of_memory = UNTORVIK_ERROR_OUT_OF_MEMORY,
+  error_archive_missing = UNTORVIK_ERROR_ARCHIVE_MISSING,
+  error_cannot_open = UNTORVIK_ERROR_CANNOT_OPEN,
+  error_nothing_done = UNTORVIK_ERROR_NOTHING_DONE,
+  error_write_failed = UNTORVIK_ERROR_WRITE_FAILED,
+  error_short_read = UNTORVIK_ERROR_SHORT_READ,
 };
 
 enum : int16_t {
-  warning_bad_legacy_data = 1,  // an imploded or shrunk entry cannot be decoded
-  warning_data_left = 2,        // an imploded entry did not use up its compressed data
-  warning_cannot_create = 9,
-  warning_invalid_name = 10,
-  warning_unknown_method = 11,
-  warning_no_password = 12,
-  warning_local_header = 13,
-  warning_wrong_password = 14,
-  warning_bad_crc = 15,
-  // The entry's data does not match its records: it decodes to more or fewer
-  // bytes than declared, or lies over another entry's data.
-  warning_invalid_entry = 19,
-  warning_bad_deflate = 21,
-  warning_later_version = 24,
-  warning_test_errors = 26,
-  warning_short_comment = 100,
+  warning_bad_legacy_data = UNTORVIK_WARNING_BAD_LEGACY_DATA,
+  warning_data_left = UNTORVIK_WARNING_DATA_LEFT,
+  warning_cannot_create = UNTORVIK_WARNING_CANNOT_CREATE,
+  warning_invalid_name = UNTORVIK_WARNING_INVALID_NAME,
+  warning_unknown_method = UNTORVIK_WARNING_UNKNOWN_METHOD,
+  warning_no_password = UNTORVIK_WARNING_NO_PASSWORD,
+  warning_local_header = UNTORVIK_WARNING_LOCAL_HEADER,
+  warning_wrong_password = UNTORVIK_WARNING_WRONG_PASSWORD,
+  warning_bad_crc = UNTORVIK_WARNING_BAD_CRC,
+  warning_invalid_entry = UNTORVIK_WARNING_INVALID_ENTRY,
+  warning_bad_deflate = UNTORVIK_WARNING_BAD_DEFLATE,
+  warning_later_version = UNTORVIK_WARNING_LATER_VERSION,
+  warning_test_errors = UNTORVIK_WARNING_TEST_ERRORS,
+  warning_short_comment = UNTORVIK_WARNING_SHORT_COMMENT,
 };
 
 }  // namespace untorvik32

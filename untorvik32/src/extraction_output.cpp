@@ -321,7 +321,7 @@ int16_t ask_overwrite(RunContext &run, uint32_t existing_size, uint32_t existing
               new_text.c_str());
   intptr_t answer = platform::ui().dialog_box(nullptr, platform::dialog_overwrite, run.state.slots.parent_window,
                                               &UnzipDlgBoxProc, reinterpret_cast<intptr_t>(text.c_str()));
-  if (answer < 0 || answer > 3) return 2;  // no dialog: the file is kept
+  if (answer < TORVIK_ANSWER_REPLACE || answer > TORVIK_ANSWER_KEEP_ALL) return TORVIK_ANSWER_KEEP;  // no dialog
   return static_cast<int16_t>(answer);
 }
 
@@ -336,18 +336,18 @@ bool should_write(RunContext &run, uint32_t entry_date_time, uint32_t entry_size
   run.output_existed = platform::succeeded(platform::file_status(run.output_path, status));
   if (!run.output_existed) return true;
   if (run.state.freshen || run.state.update) return entry_date_time > status.dos_date_time;
-  if (run.overwrite_mode == 11) return true;
-  if (run.overwrite_mode == 12) return false;
+  if (run.overwrite_mode == TORVIK_OVERWRITE_ALWAYS) return true;
+  if (run.overwrite_mode == TORVIK_OVERWRITE_NEVER) return false;
   int16_t answer = ask_overwrite(run, static_cast<uint32_t>(status.size), status.dos_date_time, entry_size,
                                  entry_date_time);
   switch (answer) {
-    case 0:
+    case TORVIK_ANSWER_REPLACE:
       return true;
-    case 1:
-      run.overwrite_mode = 11;
+    case TORVIK_ANSWER_REPLACE_ALL:
+      run.overwrite_mode = TORVIK_OVERWRITE_ALWAYS;
       return true;
-    case 3:
-      run.overwrite_mode = 12;
+    case TORVIK_ANSWER_KEEP_ALL:
+      run.overwrite_mode = TORVIK_OVERWRITE_NEVER;
       return false;
     default:
       return false;

@@ -47,8 +47,8 @@ extern "C" {
 UNTORVIK_API void UNTORVIK_CALL Untorvik_Initialise(void) { reset_options(state()); }
 
 UNTORVIK_API void UNTORVIK_CALL Untorvik_GetVersion(int16_t *major, int16_t *minor) {
-  if (major) *major = 0;
-  if (minor) *minor = 71;
+  if (major) *major = UNTORVIK_VERSION_MAJOR;
+  if (minor) *minor = UNTORVIK_VERSION_MINOR;
 }
 
 UNTORVIK_API int16_t UNTORVIK_CALL Untorvik_GetLastError(void) { return state().last_error; }
@@ -167,13 +167,15 @@ UNTORVIK_API int16_t UNTORVIK_CALL Untorvik_IncludeListFile(const char *path) {
 
 UNTORVIK_API int16_t UNTORVIK_CALL Untorvik_Overwrite(int32_t mode) {
   auto v = static_cast<uint16_t>(mode);
-  if (v >= 10 && v <= 12) state().overwrite = v;
+  if (v >= TORVIK_OVERWRITE_ASK && v <= TORVIK_OVERWRITE_NEVER) state().overwrite = v;
   return static_cast<int16_t>(state().overwrite);
 }
 
 UNTORVIK_API int16_t UNTORVIK_CALL Untorvik_RestoreAttributes(int32_t mask) {
   auto v = static_cast<uint16_t>(mask);
-  if (v <= 39) state().restore_attributes = v;
+  // Any value up to all four attributes together; only their bits are used.
+  if (v <= (TORVIK_ATTRIBUTE_READ_ONLY | TORVIK_ATTRIBUTE_HIDDEN | TORVIK_ATTRIBUTE_SYSTEM | TORVIK_ATTRIBUTE_ARCHIVE))
+    state().restore_attributes = v;
   return static_cast<int16_t>(state().restore_attributes);
 }
 

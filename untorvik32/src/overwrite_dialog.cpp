@@ -22,11 +22,11 @@ extern "C" UNTORVIK_API intptr_t UNTORVIK_CALL UnzipDlgBoxProc(void *dialog, uin
   if (message == platform::dialog_command) {
     intptr_t answer;
     switch (static_cast<int>(wparam & 0xFFFF)) {
-      case platform::button_yes: answer = 0; break;
-      case platform::button_yes_to_all: answer = 1; break;
-      case platform::button_no_to_all: answer = 3; break;
+      case platform::button_yes: answer = TORVIK_ANSWER_REPLACE; break;
+      case platform::button_yes_to_all: answer = TORVIK_ANSWER_REPLACE_ALL; break;
+      case platform::button_no_to_all: answer = TORVIK_ANSWER_KEEP_ALL; break;
       // No, and every way of closing the dialog without a button, keeps the file.
-      default: answer = 2; break;
+      default: answer = TORVIK_ANSWER_KEEP; break;
     }
     ui.end_dialog(dialog, answer);
     return 1;

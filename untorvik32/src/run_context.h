@@ -87,7 +87,7 @@ struct RunContext {
   ArchiveReader reader;
 
   // Options that the run itself may change ("to all" answers).
-  uint16_t overwrite_mode = 10;
+  uint16_t overwrite_mode = TORVIK_OVERWRITE_ASK;
 
   std::vector<SelectedEntry> table;
   uint16_t current_index = 0;

@@ -269,7 +269,8 @@ int32_t run_untorvik(UntorvikState &state) {
     return -2;
   }
   state.abort = false;
-  if (run->overwrite_mode < 10 || run->overwrite_mode > 12) run->overwrite_mode = 10;
+  if (run->overwrite_mode < TORVIK_OVERWRITE_ASK || run->overwrite_mode > TORVIK_OVERWRITE_NEVER)
+    run->overwrite_mode = TORVIK_OVERWRITE_ASK;
   try {
     try {
       PatternLists lists = build_pattern_lists(state);

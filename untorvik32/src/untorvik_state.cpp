@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "untorvik32.h"
+
 UntorvikState &untorvik_state() {
   static UntorvikState state;
   return state;
@@ -20,8 +22,8 @@ void reset_options(UntorvikState &s) {
   s.freshen = false;
   s.include.clear();
   s.include_list_file.clear();
-  s.overwrite = 10;
-  s.restore_attributes = 32;
+  s.overwrite = TORVIK_OVERWRITE_ASK;
+  s.restore_attributes = TORVIK_ATTRIBUTE_ARCHIVE;
   s.restore_structure = false;
   s.test = false;
   s.update = false;
@@ -39,7 +41,8 @@ std::string configuration_text(const UntorvikState &s) {
   std::string out;
   out += "; Auto-Configuration file\n";
   char line[64];
-  std::snprintf(line, sizeof line, "; Created by UNTORVIK32.DLL v%i.%i\n", 0, 71);
+  std::snprintf(line, sizeof line, "; Created by UNTORVIK32.DLL v%i.%i\n", UNTORVIK_VERSION_MAJOR,
+                UNTORVIK_VERSION_MINOR);
   out += line;
   out += "\n";
   out += "Untorvik_ArchiveName=" + s.archive_name.value_or("") + "\n";

@@ -11,36 +11,40 @@
 #include <functional>
 #include <string>
 
+#include "torvik_common.h"
+
 namespace common {
 
 using MessageCallback = int16_t (*)(int32_t library, int32_t kind, const char *text);
 using MessageCallbackEx = int16_t (*)(int32_t library, int32_t kind, const char *text, intptr_t user_value);
 
+// The kinds by the names the system gives them; their numbers are the public
+// ones of torvik_common.h, which callers of both libraries see.
 enum MessageKind : int {
-  DirectoryScan = 10,
-  ArchiveComment = 11,
-  EntryProgress = 12,
-  EntryDone = 13,
-  ExtractProgress = 14,
-  EntryExtracted = 15,
-  TestProgress = 16,
-  EntryTested = 17,
-  EntryDeleting = 18,
-  EntryDeleted = 19,
-  DiskChange = 20,
-  EntryListed = 21,
-  ErrorReport = 22,
-  WarningReport = 23,
-  OverwritePrompt = 24,
-  ArchiveReplacing = 25,
-  ArchiveReplaced = 26,
+  DirectoryScan = TORVIK_MSG_DIRECTORY_SCAN,
+  ArchiveComment = TORVIK_MSG_ARCHIVE_COMMENT,
+  EntryProgress = TORVIK_MSG_ENTRY_PROGRESS,
+  EntryDone = TORVIK_MSG_ENTRY_DONE,
+  ExtractProgress = TORVIK_MSG_EXTRACT_PROGRESS,
+  EntryExtracted = TORVIK_MSG_ENTRY_EXTRACTED,
+  TestProgress = TORVIK_MSG_TEST_PROGRESS,
+  EntryTested = TORVIK_MSG_ENTRY_TESTED,
+  EntryDeleting = TORVIK_MSG_ENTRY_DELETING,
+  EntryDeleted = TORVIK_MSG_ENTRY_DELETED,
+  DiskChange = TORVIK_MSG_DISK_CHANGE,
+  EntryListed = TORVIK_MSG_ENTRY_LISTED,
+  ErrorReport = TORVIK_MSG_ERROR_REPORT,
+  WarningReport = TORVIK_MSG_WARNING_REPORT,
+  OverwritePrompt = TORVIK_MSG_OVERWRITE_PROMPT,
+  ArchiveReplacing = TORVIK_MSG_ARCHIVE_REPLACING,
+  ArchiveReplaced = TORVIK_MSG_ARCHIVE_REPLACED,
 };
 
-enum : int { compression_library = 0, decompression_library = 1 };
+enum : int { compression_library = TORVIK_LIBRARY_COMPRESSION, decompression_library = TORVIK_LIBRARY_DECOMPRESSION };
 
 // Reply to an abort: any message but ErrorReport answered with it ends the run.
-constexpr int16_t abort_reply = 255;
-constexpr int16_t error_aborted = 255;
+constexpr int16_t abort_reply = TORVIK_REPLY_ABORT;
+constexpr int16_t error_aborted = TORVIK_ERROR_ABORTED;
 
 constexpr std::size_t message_buffer_size = 2048;
 // Callbacks receive the text after the "%1u|%3u|" frame.
