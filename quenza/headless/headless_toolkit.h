@@ -130,8 +130,6 @@ class HeadlessToolkit : public Toolkit {
   void show_help(const std::string &help_folder, const std::string &topic) override;
   std::string program_folder() const override { return program_folder_path; }
 
-  GridData &grid_data() { return grid_; }
-
  private:
   ToolkitEvents *events_ = nullptr;
   std::string caption_;

@@ -93,7 +93,6 @@ class QtToolkit : public Toolkit {
   QAction *action(const std::string &name) const;
   QToolBar *toolbar() const { return toolbar_; }
   QComboBox *sorter() const { return sorter_; }
-  QtGrid &qt_grid() { return *grid_; }
   QWidget *help_viewer() const { return help_viewer_; }
 
  private:

@@ -1,8 +1,8 @@
 // Compression into and out of memory: the 14-byte memory header written
 // before and after the data, the capacity as the result, error 14 with "-"
 // when the buffer is too small, a run selecting more than one file refused,
-// and round trips through Untorvik_FromMemory at every level, with and
-// without a password.
+// the self-extractor options leaving an image alone, and round trips through
+// Untorvik_FromMemory at every level, with and without a password.
 #include <gtest/gtest.h>
 
 #include "common/traditional_crypt.h"
@@ -91,6 +91,21 @@ TEST_F(MemoryCompression, InMemoryWithoutABufferRunsNothing) {
   EXPECT_EQ(Torvik_InMemory(input.data(), 1, nullptr, sizeof output), 0);
   EXPECT_EQ(Torvik_InMemory(input.data(), 1, output, 0), 0);
   EXPECT_TRUE(texts_of(22).empty());
+}
+
+TEST_F(MemoryCompression, BuildSfxLeavesTheMemoryImageAsItIs) {
+  // A memory image has no room for a program before it and no end record to
+  // put a settings block behind: the self-extractor options change nothing.
+  std::string input = text_of(5000);
+  std::string plain = compress(input, 6000, 2, nullptr);
+  ASSERT_EQ(Torvik_GetLastError(), 0);
+  ASSERT_GT(plain.size(), 14u);
+  Torvik_BuildSFX(1);
+  Torvik_SFXRestoreStructure(1);
+  Torvik_SFXExtractTo("C:\\TOOLS1");
+  std::string built = compress(input, 6000, 2, nullptr);
+  ASSERT_EQ(Torvik_GetLastError(), 0);
+  EXPECT_EQ(built, plain);
 }
 
 struct RoundTrip {

@@ -46,7 +46,7 @@ TEST_F(StubTest, StubOfMoreThan64KiBIsCopiedWhole) {
   uint32_t length = 0;
   uint64_t offset = 0;
   bool ok = false;
-  std::string bytes = written([&](torvik32::ArchiveOutput &out) { ok = torvik32::WriteStub(out, false, length, library); },
+  std::string bytes = written([&](torvik32::ArchiveOutput &out) { ok = torvik32::WriteStub(out, length, library); },
                               &offset);
   EXPECT_TRUE(ok);
   EXPECT_EQ(length, stub.size());
@@ -58,22 +58,10 @@ TEST_F(StubTest, MissingLibraryWritesNothing) {
   uint32_t length = 7;
   bool ok = true;
   std::string bytes = written(
-      [&](torvik32::ArchiveOutput &out) { ok = torvik32::WriteStub(out, false, length, "C:\\nowhere\\torsfx32.dll"); });
+      [&](torvik32::ArchiveOutput &out) { ok = torvik32::WriteStub(out, length, "C:\\nowhere\\torsfx32.dll"); });
   EXPECT_FALSE(ok);
   EXPECT_EQ(length, 0u);
   EXPECT_TRUE(bytes.empty());
-}
-
-TEST_F(StubTest, MemoryOutputNeedsNoStub) {
-  std::string library = stub_library();
-  for (const std::string &name : {library, std::string("C:\\nowhere\\torsfx32.dll")}) {
-    uint32_t length = 7;
-    bool ok = false;
-    std::string bytes = written([&](torvik32::ArchiveOutput &out) { ok = torvik32::WriteStub(out, true, length, name); });
-    EXPECT_TRUE(ok) << name;
-    EXPECT_EQ(length, 0u);
-    EXPECT_TRUE(bytes.empty());
-  }
 }
 
 TEST_F(StubTest, SettingsBlockCarriesTheSfxOptions) {

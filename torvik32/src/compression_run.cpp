@@ -427,7 +427,7 @@ void CompressionRun::open_archives() {
     // A new stub replaces any old prefix; without the stub library the
     // archive is still written, only without a stub.
     uint32_t stub_length = 0;
-    stub_written_ = WriteStub(output_, s_.memory_output != nullptr, stub_length) && stub_length > 0;
+    stub_written_ = WriteStub(output_, stub_length) && stub_length > 0;
   } else if (existing_.preamble_length > 0) {
     if (!platform::succeeded(old_archive_.seek(0))) end_run(sender_, error_bad_archive, "");
     uint64_t left = existing_.preamble_length;

@@ -20,12 +20,10 @@ common::SfxSettings settings_of(const TorvikState &state) {
 
 }  // namespace
 
-bool WriteStub(ArchiveOutput &output, bool to_memory, uint32_t &stub_length, std::string_view library_name) {
+bool WriteStub(ArchiveOutput &output, uint32_t &stub_length, std::string_view library_name) {
   stub_length = 0;
   platform::LoadedLibrary library;
-  bool loaded = platform::succeeded(library.load(library_name));
-  if (to_memory) return true;
-  if (!loaded) return false;
+  if (!platform::succeeded(library.load(library_name))) return false;
   const void *bytes = nullptr;
   uint32_t size = 0;
   if (!platform::succeeded(library.find_resource(stub_resource_name, stub_resource_type, bytes, size))) return false;

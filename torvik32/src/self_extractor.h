@@ -18,12 +18,11 @@ inline constexpr std::string_view stub_resource_type = "TEXT";
 
 // Writes the stub to `output` (before anything else, so that every offset
 // written later counts it) and sets `stub_length` to its full 32-bit length.
-// True when a stub was written, or none was needed because the archive goes
-// to memory; false, with nothing written, when the library or its resource is
-// missing (the run then builds the archive without a stub). A failed write
-// shows in the output's sticky error.
-bool WriteStub(ArchiveOutput &output, bool to_memory, uint32_t &stub_length,
-               std::string_view library_name = stub_library_name);
+// True when a stub was written; false, with nothing written, when the library
+// or its resource is missing (the run then builds the archive without a stub).
+// A failed write shows in the output's sticky error. A memory image never
+// gets here: it has no room for a stub.
+bool WriteStub(ArchiveOutput &output, uint32_t &stub_length, std::string_view library_name = stub_library_name);
 
 // Appends the settings block for the SFX options of `state`.
 bool WriteSettingsBlock(ArchiveOutput &output, const TorvikState &state);

@@ -20,12 +20,6 @@ inline uint32_t load_le32(const void *p) {
          (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
 }
 
-inline void store_le16(void *p, uint16_t v) {
-  auto b = static_cast<unsigned char *>(p);
-  b[0] = static_cast<unsigned char>(v);
-  b[1] = static_cast<unsigned char>(v >> 8);
-}
-
 inline void store_le32(void *p, uint32_t v) {
   auto b = static_cast<unsigned char *>(p);
   for (int i = 0; i < 4; ++i) b[i] = static_cast<unsigned char>(v >> (8 * i));
