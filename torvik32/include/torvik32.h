@@ -20,10 +20,9 @@
  * process; calls from different threads one after another are fine. A run
  * calls the callback, and the library's dialogs, on the thread that called
  * Torvik; the threads a run compresses with (Torvik_SetThreads) never call
- * back. During a run (from a callback, or a window procedure) call only
- * Torvik_Abort, Torvik_GetLastError, Torvik_GetLastWarning and
- * Torvik_GetVersion, and never Torvik itself. The decompression library keeps
- * a record of its own.
+ * back. During a run (from a callback) call only Torvik_Abort,
+ * Torvik_GetLastError, Torvik_GetLastWarning and Torvik_GetVersion, and never
+ * Torvik itself. The decompression library keeps a record of its own.
  */
 #ifndef TORVIK32_H
 #define TORVIK32_H
@@ -61,11 +60,11 @@ enum TorvikError {
   TORVIK_ERROR_OUT_OF_MEMORY = 4,
   TORVIK_ERROR_INTERNAL = 5,             /* the compressor failed, or no random bytes for encryption */
   TORVIK_ERROR_NOTHING_TO_DO = 12,       /* no file selected and no new comment; View matched nothing */
-  TORVIK_ERROR_NO_ENTRIES = 13,          /* Delete, Freshen or View without entries; the archive is unreadable */
+  TORVIK_ERROR_NO_ENTRIES = 13,          /* Delete, Freshen or View on no entries; or the archive is unreadable */
   TORVIK_ERROR_DISK_FULL = 14,           /* a write failed, or the memory output is too small */
   TORVIK_ERROR_READ_ONLY = 15,           /* the archive cannot be opened for update or replaced */
   TORVIK_ERROR_ILLEGAL_COMBINATION = 16, /* options that do not go together */
-  TORVIK_ERROR_TOO_MANY_FILES = 17,      /* more than 65,535 entries, or a size or offset past 4 GiB */
+  TORVIK_ERROR_TOO_MANY_FILES = 17,      /* over 65,535 entries or disks, or a size or offset past 4 GiB */
   TORVIK_ERROR_TEMP_UNREADABLE = 18,     /* the finished temporary archive cannot be read back */
   TORVIK_ERROR_NOT_REMOVABLE = 27,       /* Span on a drive that is not removable (and no images) */
   TORVIK_ERROR_LEFT_AS_IS = 50           /* the new archive could not replace the old, which is kept */
