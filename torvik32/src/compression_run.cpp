@@ -273,8 +273,7 @@ void CompressionRun::update_archive() {
   open_archives();
   write_entries();
   write_central_directory();
-  // A memory image has no end record to put the block behind.
-  if (s_.build_sfx && !s_.memory_output) WriteSettingsBlock(output_, s_);
+  if (s_.build_sfx) WriteSettingsBlock(output_, s_);
   finish_archive();
 }
 
