@@ -57,6 +57,178 @@ constexpr uint64_t max_offset = 0xFFFFFFFFull;
 // Temporary directories this long do not fit the platform's path buffers.
 constexpr std::size_t max_temp_directory = 260;
 
+// Threads that compress new entries: 1 when entries are not made ahead
+// (memory input and output hold one entry).
+unsigned worker_threads(const TorvikState &s) {
+  if (s.memory_input || s.memory_output || s.delete_entries || s.view) return 1;
+  return s.threads != 0 ? s.threads : default_thread_count();
+}
+
+// Which new entries workers compress ahead of the run's thread, and in what
+// order; the run's thread takes each entry's data from them as it writes it.
+class WorkerSchedule {
+ public:
+  // `threads` compressing threads: the run's own and workers; with fewer
+  // than 2 nothing is made ahead. The run's thread helps with `encoder`
+  // while it waits; `password` encrypts every entry when not empty.
+  WorkerSchedule(unsigned threads, DeflateEncoder &encoder, const std::string &password)
+      : threads_(threads), encoder_(encoder), password_(password) {}
+
+  // True when entries are made ahead.
+  bool enabled() const { return threads_ >= 2; }
+  // Starts the workers, unless they run already or nothing is made ahead.
+  void start_worker_threads();
+  // While the selection still scans: gives workers the files found so far
+  // that have no job yet, made as `planner` would make them.
+  void add_found(const std::vector<FoundItem> &found, const EntryPipeline &planner);
+  // Sets workers on the entries to compress ahead and gives each entry and
+  // each found item its job (no_job: compressed on the run's thread). With
+  // `overwrite_never` no existing entry is replaced.
+  void start_workers(const EntryPipeline &pipeline, const std::vector<ArchiveEntry> &entries,
+                     const std::vector<FoundItem> &found, bool overwrite_never, std::vector<std::size_t> &entry_jobs,
+                     std::vector<std::size_t> &found_jobs);
+  // Compresses `entry` through `pipeline`, from what a worker made for `job` if it made it.
+  int16_t compress(EntryPipeline &pipeline, ArchiveEntry &entry, std::size_t job);
+  // `job` will not be written: what a worker made or makes for it is dropped.
+  void cancel(std::size_t job);
+  // Stops the workers and waits for them: no worker reads a source file any more.
+  void stop() { workers_.reset(); }
+
+ private:
+  const unsigned threads_;
+  DeflateEncoder &encoder_;
+  const std::string &password_;
+  // Workers compressing entries ahead, from the selection to the end of
+  // write_entries; the jobs they were given while the selection ran, by path,
+  // and how many found items were offered then.
+  std::optional<EntryWorkers> workers_;
+  std::unordered_map<std::string, std::size_t> early_jobs_;
+  std::size_t given_ = 0;
+};
+
+void WorkerSchedule::add_found(const std::vector<FoundItem> &found, const EntryPipeline &planner) {
+  for (; given_ < found.size(); ++given_) {
+    if (early_jobs_.count(found[given_].disk_path)) continue;
+    early_jobs_.emplace(found[given_].disk_path, workers_->add(planner.job_for(entry_for(found[given_]))));
+  }
+}
+
+int16_t WorkerSchedule::compress(EntryPipeline &pipeline, ArchiveEntry &entry, std::size_t job) {
+  if (!workers_ || job == no_job) return pipeline.compress_entry(entry);
+  const RecordedEntryData *recorded = workers_->take(job);
+  int16_t result = pipeline.compress_entry(entry, recorded);
+  workers_->release(job);
+  return result;
+}
+
+void WorkerSchedule::cancel(std::size_t job) {
+  if (workers_ && job != no_job) workers_->cancel(job);
+}
+
+void WorkerSchedule::start_workers(const EntryPipeline &pipeline, const std::vector<ArchiveEntry> &entries,
+                                   const std::vector<FoundItem> &found, bool overwrite_never,
+                                   std::vector<std::size_t> &entry_jobs, std::vector<std::size_t> &found_jobs) {
+  entry_jobs.assign(entries.size(), no_job);
+  found_jobs.assign(found.size(), no_job);
+  if (!enabled()) return;
+  start_worker_threads();
+  // The jobs in the order the entries are written, which workers follow from now on.
+  std::vector<std::size_t> order;
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    const ArchiveEntry &entry = entries[k];
+    // An entry still to be asked about is made ahead all the same; a No
+    // throws its data away.
+    if (!entry.selected || overwrite_never) continue;
+    ArchiveEntry replacing = entry;
+    replacing.dos_date_time = entry.file_dos_date_time;
+    entry_jobs[k] = workers_->add(pipeline.job_for(replacing));
+    order.push_back(entry_jobs[k]);
+  }
+  std::unordered_set<std::size_t> reused;
+  for (std::size_t k = 0; k < found.size(); ++k) {
+    if (found[k].duplicate) continue;
+    EntryJob job = pipeline.job_for(entry_for(found[k]));
+    auto early = early_jobs_.find(found[k].disk_path);
+    if (early != early_jobs_.end() && !reused.count(early->second) && workers_->job(early->second) == job) {
+      found_jobs[k] = early->second;
+      reused.insert(early->second);
+    } else {
+      found_jobs[k] = workers_->add(std::move(job));
+    }
+    order.push_back(found_jobs[k]);
+  }
+  for (const auto &[path, job] : early_jobs_)
+    if (!reused.count(job)) workers_->cancel(job);
+  early_jobs_.clear();
+  if (order.size() < 2) {
+    workers_.reset();
+    entry_jobs.assign(entries.size(), no_job);
+    found_jobs.assign(found.size(), no_job);
+    return;
+  }
+  workers_->reorder(std::move(order));
+}
+
+void WorkerSchedule::start_worker_threads() {
+  if (workers_ || !enabled()) return;
+  // The run's thread compresses too, between writing entries, so one thread
+  // fewer is started: more compressing threads than processors would only
+  // take turns.
+  workers_.emplace(threads_ - 1, EntryWorkers::budget_for(threads_), password_);
+  workers_->help_while_waiting(encoder_);
+  workers_->start();
+}
+
+// Sets the archive's date-time to its oldest entry's (`newest` false) or its
+// newest entry's. Folders are passed over, but the search starts from the
+// first entry whatever it is.
+void date_archive_by_entries(const std::string &archive, const std::vector<ArchiveEntry> &entries, bool newest) {
+  uint32_t chosen = entries.front().dos_date_time;
+  for (const auto &entry : entries) {
+    if (entry.is_directory()) continue;
+    if (!newest ? entry.dos_date_time < chosen : entry.dos_date_time > chosen) chosen = entry.dos_date_time;
+  }
+  platform::set_dos_date_time(archive, chosen);
+}
+
+// Deletes the source files of the selected entries, then their folders and
+// those of selected folder entries, deepest first; a folder not empty stays.
+void move_sources(const std::vector<ArchiveEntry> &entries) {
+  std::vector<std::string> directories;
+  for (const auto &entry : entries) {
+    if (!entry.selected) continue;
+    const std::string &path = entry.external_name;
+    if (entry.is_directory()) {
+      directories.push_back(path);
+      continue;
+    }
+    platform::delete_file(path);
+    directories.emplace_back(platform::directory_part(path));
+  }
+  auto depth = [](const std::string &p) { return std::count(p.begin(), p.end(), '\\'); };
+  std::sort(directories.begin(), directories.end(), [&](const std::string &a, const std::string &b) {
+    return depth(a) != depth(b) ? depth(a) > depth(b) : a < b;
+  });
+  directories.erase(std::unique(directories.begin(), directories.end()), directories.end());
+  for (auto directory : directories) {
+    if (directory.size() > 3 && directory.back() == '\\') directory.pop_back();
+    if (!directory.empty()) platform::remove_directory(directory);
+  }
+}
+
+// Clears the `clear_attributes` bits (read-only, hidden, system, archive)
+// from the source files of the selected entries.
+void clear_source_attributes(const std::vector<ArchiveEntry> &entries, uint32_t clear_attributes) {
+  // Only the files this run took, and only their own attributes: a backup
+  // marked done must really be in the archive.
+  uint32_t clear = clear_attributes & (0x01 | 0x02 | 0x04 | 0x20);
+  for (const auto &entry : entries) {
+    if (!entry.selected) continue;
+    if (!platform::file_exists(entry.external_name)) continue;
+    platform::set_attributes(entry.external_name, entry.file_attributes & ~clear);
+  }
+}
+
 class CompressionRun {
  public:
   CompressionRun(TorvikState &state, const std::string &archive_name)
@@ -64,7 +236,8 @@ class CompressionRun {
         archive_(archive_name),
         sender_(common::MessageSender::Config{common::DispatchRule::compression, common::compression_library,
                                               &state.slots, &state.abort, &archive_, &state.last_error,
-                                              &state.last_warning, &is_fatal_error}) {}
+                                              &state.last_warning, &is_fatal_error}),
+        schedule_(worker_threads(state), encoder_, state.password) {}
 
   ~CompressionRun() { common_end(); }
 
@@ -89,25 +262,13 @@ class CompressionRun {
   void finish_archive();
   void replace_or_keep(ArchiveEntry &entry, EntryPipeline &pipeline, std::vector<ArchiveEntry> &out,
                        std::size_t job);
-  // Threads that compress new entries: 1 when entries are not made ahead
-  // (memory input and output hold one entry).
-  unsigned worker_threads() const;
   PipelineSettings pipeline_settings() const {
     return PipelineSettings{archive_, s_.compression_level, store_list_, s_.save_attributes, s_.current_disk};
   }
   EntryDataOptions data_options() const {
     return EntryDataOptions{s_.password, s_.memory_input, s_.memory_input_size};
   }
-  // `threads` compressing threads: the run's own and workers.
-  void start_worker_threads(unsigned threads);
-  // Sets workers on the entries to compress ahead and gives each entry and
-  // each found item its job (no_job: compressed on this thread).
-  void start_workers(EntryPipeline &pipeline, std::vector<std::size_t> &entry_jobs,
-                     std::vector<std::size_t> &found_jobs);
-  int16_t compress(EntryPipeline &pipeline, ArchiveEntry &entry, std::size_t job);
   void common_end();
-  void move_sources();
-  void clear_source_attributes();
   std::vector<unsigned char> archive_comment() const;
 
   TorvikState &s_;
@@ -133,10 +294,7 @@ class CompressionRun {
   DeflateEncoder encoder_;
   // The volumes of a spanned run; the temporary archive then holds one entry at a time.
   std::optional<SpannedVolumes> volumes_;
-  // Workers compressing entries ahead, from the selection to the end of
-  // write_entries; the jobs they were given while the selection ran, by path.
-  std::optional<EntryWorkers> workers_;
-  std::unordered_map<std::string, std::size_t> early_jobs_;
+  WorkerSchedule schedule_;
 
   uint32_t recorded_attributes_ = 0;
   uint32_t recorded_date_time_ = 0;
@@ -342,17 +500,11 @@ void CompressionRun::select_files() {
   // Workers start on the files found while the folders after them are still
   // scanned: before each DirectoryScan the files found so far go to them.
   std::optional<EntryPipeline> planner;
-  std::size_t given = 0;
-  if (const unsigned threads = worker_threads(); threads >= 2) {
-    start_worker_threads(threads);
+  if (schedule_.enabled()) {
+    schedule_.start_worker_threads();
     planner.emplace(pipeline_settings(), output_, sender_, progress_, encoder_, data_options());
     sender_.set_observer([&](int kind) {
-      if (kind != common::DirectoryScan) return;
-      const std::vector<FoundItem> &found = selection.found();
-      for (; given < found.size(); ++given) {
-        if (early_jobs_.count(found[given].disk_path)) continue;
-        early_jobs_.emplace(found[given].disk_path, workers_->add(planner->job_for(entry_for(found[given]))));
-      }
+      if (kind == common::DirectoryScan) schedule_.add_found(selection.found(), *planner);
     });
   }
   struct StopObserving {
@@ -445,10 +597,10 @@ void CompressionRun::write_entries() {
   std::vector<std::size_t> entry_jobs, found_jobs;
   // The workers are stopped and gone before this function is left, however it is left.
   struct StopWorkers {
-    std::optional<EntryWorkers> &workers;
-    ~StopWorkers() { workers.reset(); }
-  } stop_workers{workers_};
-  start_workers(pipeline, entry_jobs, found_jobs);
+    WorkerSchedule &schedule;
+    ~StopWorkers() { schedule.stop(); }
+  } stop_workers{schedule_};
+  schedule_.start_workers(pipeline, entries_, found_, overwrite_ == overwrite_never, entry_jobs, found_jobs);
 
   std::vector<ArchiveEntry> written;
   written.reserve(entries_.size() + found_.size());
@@ -470,9 +622,8 @@ void CompressionRun::write_entries() {
       const bool asking = overwrite_ == overwrite_ask;
       replace_or_keep(entry, pipeline, written, entry_jobs[k]);
       // No to all: what was made ahead for the later prompts is not needed.
-      if (asking && overwrite_ == overwrite_never && workers_) {
-        for (std::size_t later = k + 1; later < entries_.size(); ++later)
-          if (entry_jobs[later] != no_job) workers_->cancel(entry_jobs[later]);
+      if (asking && overwrite_ == overwrite_never) {
+        for (std::size_t later = k + 1; later < entries_.size(); ++later) schedule_.cancel(entry_jobs[later]);
       }
     }
     ++processed_;
@@ -484,7 +635,7 @@ void CompressionRun::write_entries() {
     const FoundItem &item = found_[k];
     if (item.duplicate) continue;
     ArchiveEntry entry = entry_for(item);
-    if (compress(pipeline, entry, found_jobs[k]) == 0) {
+    if (schedule_.compress(pipeline, entry, found_jobs[k]) == 0) {
       if (volumes_) move_entry_to_volumes(entry);
       entries_.push_back(std::move(entry));
       ++processed_;
@@ -514,83 +665,17 @@ void CompressionRun::replace_or_keep(ArchiveEntry &entry, EntryPipeline &pipelin
   if (replace) {
     ArchiveEntry old = entry;
     entry.dos_date_time = entry.file_dos_date_time;
-    if (compress(pipeline, entry, job) != 0) {
+    if (schedule_.compress(pipeline, entry, job) != 0) {
       entry = std::move(old);
       pipeline.copy_entry(entry, old_archive_);
       entry.selected = false;
     }
   } else {
-    if (workers_ && job != no_job) workers_->cancel(job);
+    schedule_.cancel(job);
     pipeline.copy_entry(entry, old_archive_);
     entry.selected = false;
   }
   out.push_back(std::move(entry));
-}
-
-int16_t CompressionRun::compress(EntryPipeline &pipeline, ArchiveEntry &entry, std::size_t job) {
-  if (!workers_ || job == no_job) return pipeline.compress_entry(entry);
-  const RecordedEntryData *recorded = workers_->take(job);
-  int16_t result = pipeline.compress_entry(entry, recorded);
-  workers_->release(job);
-  return result;
-}
-
-unsigned CompressionRun::worker_threads() const {
-  if (s_.memory_input || s_.memory_output || s_.delete_entries || s_.view) return 1;
-  return s_.threads != 0 ? s_.threads : default_thread_count();
-}
-
-void CompressionRun::start_workers(EntryPipeline &pipeline, std::vector<std::size_t> &entry_jobs,
-                                   std::vector<std::size_t> &found_jobs) {
-  entry_jobs.assign(entries_.size(), no_job);
-  found_jobs.assign(found_.size(), no_job);
-  const unsigned threads = worker_threads();
-  if (threads < 2) return;
-  if (!workers_) start_worker_threads(threads);
-  // The jobs in the order the entries are written, which workers follow from now on.
-  std::vector<std::size_t> order;
-  for (std::size_t k = 0; k < entries_.size(); ++k) {
-    const ArchiveEntry &entry = entries_[k];
-    // An entry still to be asked about is made ahead all the same; a No
-    // throws its data away.
-    if (!entry.selected || overwrite_ == overwrite_never) continue;
-    ArchiveEntry replacing = entry;
-    replacing.dos_date_time = entry.file_dos_date_time;
-    entry_jobs[k] = workers_->add(pipeline.job_for(replacing));
-    order.push_back(entry_jobs[k]);
-  }
-  std::unordered_set<std::size_t> reused;
-  for (std::size_t k = 0; k < found_.size(); ++k) {
-    if (found_[k].duplicate) continue;
-    EntryJob job = pipeline.job_for(entry_for(found_[k]));
-    auto early = early_jobs_.find(found_[k].disk_path);
-    if (early != early_jobs_.end() && !reused.count(early->second) && workers_->job(early->second) == job) {
-      found_jobs[k] = early->second;
-      reused.insert(early->second);
-    } else {
-      found_jobs[k] = workers_->add(std::move(job));
-    }
-    order.push_back(found_jobs[k]);
-  }
-  for (const auto &[path, job] : early_jobs_)
-    if (!reused.count(job)) workers_->cancel(job);
-  early_jobs_.clear();
-  if (order.size() < 2) {
-    workers_.reset();
-    entry_jobs.assign(entries_.size(), no_job);
-    found_jobs.assign(found_.size(), no_job);
-    return;
-  }
-  workers_->reorder(std::move(order));
-}
-
-void CompressionRun::start_worker_threads(unsigned threads) {
-  // The run's thread compresses too, between writing entries, so one thread
-  // fewer is started: more compressing threads than processors would only
-  // take turns.
-  workers_.emplace(threads - 1, EntryWorkers::budget_for(threads), s_.password);
-  workers_->help_while_waiting(encoder_);
-  workers_->start();
 }
 
 void CompressionRun::move_entry_to_volumes(ArchiveEntry &entry) {
@@ -666,56 +751,14 @@ void CompressionRun::finish_archive() {
   succeeded_ = true;
 }
 
-void CompressionRun::move_sources() {
-  std::vector<std::string> directories;
-  for (const auto &entry : entries_) {
-    if (!entry.selected) continue;
-    const std::string &path = entry.external_name;
-    if (entry.is_directory()) {
-      directories.push_back(path);
-      continue;
-    }
-    platform::delete_file(path);
-    directories.emplace_back(platform::directory_part(path));
-  }
-  auto depth = [](const std::string &p) { return std::count(p.begin(), p.end(), '\\'); };
-  std::sort(directories.begin(), directories.end(), [&](const std::string &a, const std::string &b) {
-    return depth(a) != depth(b) ? depth(a) > depth(b) : a < b;
-  });
-  directories.erase(std::unique(directories.begin(), directories.end()), directories.end());
-  for (auto directory : directories) {
-    if (directory.size() > 3 && directory.back() == '\\') directory.pop_back();
-    if (!directory.empty()) platform::remove_directory(directory);
-  }
-}
-
-void CompressionRun::clear_source_attributes() {
-  // Only the files this run took, and only their own attributes: a backup
-  // marked done must really be in the archive.
-  uint32_t clear = s_.clear_attributes & (0x01 | 0x02 | 0x04 | 0x20);
-  for (const auto &entry : entries_) {
-    if (!entry.selected) continue;
-    if (!platform::file_exists(entry.external_name)) continue;
-    platform::set_attributes(entry.external_name, entry.file_attributes & ~clear);
-  }
-}
-
 void CompressionRun::common_end() {
   if (ended_) return;
   ended_ = true;
-  // No worker reads a source file any more.
-  workers_.reset();
+  schedule_.stop();
   old_archive_.close();
   if (succeeded_ && !s_.memory_output && progress_.files_to_process > 0 && !entries_.empty() &&
-      (s_.set_archive_date == 2 || s_.set_archive_date == 3) && platform::file_exists(archive_)) {
-    uint32_t chosen = entries_.front().dos_date_time;
-    for (const auto &entry : entries_) {
-      if (entry.is_directory()) continue;
-      if (s_.set_archive_date == 2 ? entry.dos_date_time < chosen : entry.dos_date_time > chosen)
-        chosen = entry.dos_date_time;
-    }
-    platform::set_dos_date_time(archive_, chosen);
-  }
+      (s_.set_archive_date == 2 || s_.set_archive_date == 3) && platform::file_exists(archive_))
+    date_archive_by_entries(archive_, entries_, s_.set_archive_date == 3);
   if (!temp_name_.empty()) {
     output_.attach(nullptr);
     temp_file_.close();
@@ -724,9 +767,9 @@ void CompressionRun::common_end() {
   }
   if (succeeded_ && !s_.view && !s_.delete_entries) {
     if (s_.move)
-      move_sources();
+      move_sources(entries_);
     else if (s_.clear_attributes != 0)
-      clear_source_attributes();
+      clear_source_attributes(entries_, s_.clear_attributes);
   }
 }
 
