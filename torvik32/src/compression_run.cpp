@@ -6,15 +6,13 @@
 #include <algorithm>
 #include <memory>
 #include <new>
-#include <unordered_map>
-#include <unordered_set>
 
+#include "after_run_file_actions.h"
 #include "archive_output.h"
 #include "archive_replacement.h"
 #include "disk_spanning.h"
 #include "entry_listing.h"
 #include "entry_pipeline.h"
-#include "entry_workers.h"
 #include "existing_archive_reader.h"
 #include "file_selection.h"
 #include "include_lists.h"
@@ -31,6 +29,7 @@
 #include "run_errors.h"
 #include "self_extractor.h"
 #include "torvik32.h"
+#include "worker_scheduling.h"
 #include "zip_record_writer.h"
 
 namespace torvik32 {
@@ -39,195 +38,10 @@ namespace {
 constexpr const char *default_store_list = "|ARC|ARJ|LZH|Z|ZIP|ZOO|";
 constexpr uint16_t overwrite_ask = 10, overwrite_always = 11, overwrite_never = 12;
 constexpr std::size_t max_entries = 0xFFFF;
-constexpr std::size_t no_job = static_cast<std::size_t>(-1);
 
-// The entry a found file becomes.
-ArchiveEntry entry_for(const FoundItem &item) {
-  ArchiveEntry entry;
-  entry.external_name = item.disk_path;
-  entry.internal_name = item.stored_name;
-  entry.file_size = item.size;
-  entry.dos_date_time = item.dos_date_time;
-  entry.file_dos_date_time = item.dos_date_time;
-  entry.file_attributes = item.attributes;
-  entry.selected = true;
-  return entry;
-}
 constexpr uint64_t max_offset = 0xFFFFFFFFull;
 // Temporary directories this long do not fit the platform's path buffers.
 constexpr std::size_t max_temp_directory = 260;
-
-// Threads that compress new entries: 1 when entries are not made ahead
-// (memory input and output hold one entry).
-unsigned worker_threads(const TorvikState &s) {
-  if (s.memory_input || s.memory_output || s.delete_entries || s.view) return 1;
-  return s.threads != 0 ? s.threads : default_thread_count();
-}
-
-// Which new entries workers compress ahead of the run's thread, and in what
-// order; the run's thread takes each entry's data from them as it writes it.
-class WorkerSchedule {
- public:
-  // `threads` compressing threads: the run's own and workers; with fewer
-  // than 2 nothing is made ahead. The run's thread helps with `encoder`
-  // while it waits; `password` encrypts every entry when not empty.
-  WorkerSchedule(unsigned threads, DeflateEncoder &encoder, const std::string &password)
-      : threads_(threads), encoder_(encoder), password_(password) {}
-
-  // True when entries are made ahead.
-  bool enabled() const { return threads_ >= 2; }
-  // Starts the workers, unless they run already or nothing is made ahead.
-  void start_worker_threads();
-  // While the selection still scans: gives workers the files found so far
-  // that have no job yet, made as `planner` would make them.
-  void add_found(const std::vector<FoundItem> &found, const EntryPipeline &planner);
-  // Sets workers on the entries to compress ahead and gives each entry and
-  // each found item its job (no_job: compressed on the run's thread). With
-  // `overwrite_never` no existing entry is replaced.
-  void start_workers(const EntryPipeline &pipeline, const std::vector<ArchiveEntry> &entries,
-                     const std::vector<FoundItem> &found, bool overwrite_never, std::vector<std::size_t> &entry_jobs,
-                     std::vector<std::size_t> &found_jobs);
-  // Compresses `entry` through `pipeline`, from what a worker made for `job` if it made it.
-  int16_t compress(EntryPipeline &pipeline, ArchiveEntry &entry, std::size_t job);
-  // `job` will not be written: what a worker made or makes for it is dropped.
-  void cancel(std::size_t job);
-  // Stops the workers and waits for them: no worker reads a source file any more.
-  void stop() { workers_.reset(); }
-
- private:
-  const unsigned threads_;
-  DeflateEncoder &encoder_;
-  const std::string &password_;
-  // Workers compressing entries ahead, from the selection to the end of
-  // write_entries; the jobs they were given while the selection ran, by path,
-  // and how many found items were offered then.
-  std::optional<EntryWorkers> workers_;
-  std::unordered_map<std::string, std::size_t> early_jobs_;
-  std::size_t given_ = 0;
-};
-
-void WorkerSchedule::add_found(const std::vector<FoundItem> &found, const EntryPipeline &planner) {
-  for (; given_ < found.size(); ++given_) {
-    if (early_jobs_.count(found[given_].disk_path)) continue;
-    early_jobs_.emplace(found[given_].disk_path, workers_->add(planner.job_for(entry_for(found[given_]))));
-  }
-}
-
-int16_t WorkerSchedule::compress(EntryPipeline &pipeline, ArchiveEntry &entry, std::size_t job) {
-  if (!workers_ || job == no_job) return pipeline.compress_entry(entry);
-  const RecordedEntryData *recorded = workers_->take(job);
-  int16_t result = pipeline.compress_entry(entry, recorded);
-  workers_->release(job);
-  return result;
-}
-
-void WorkerSchedule::cancel(std::size_t job) {
-  if (workers_ && job != no_job) workers_->cancel(job);
-}
-
-void WorkerSchedule::start_workers(const EntryPipeline &pipeline, const std::vector<ArchiveEntry> &entries,
-                                   const std::vector<FoundItem> &found, bool overwrite_never,
-                                   std::vector<std::size_t> &entry_jobs, std::vector<std::size_t> &found_jobs) {
-  entry_jobs.assign(entries.size(), no_job);
-  found_jobs.assign(found.size(), no_job);
-  if (!enabled()) return;
-  start_worker_threads();
-  // The jobs in the order the entries are written, which workers follow from now on.
-  std::vector<std::size_t> order;
-  for (std::size_t k = 0; k < entries.size(); ++k) {
-    const ArchiveEntry &entry = entries[k];
-    // An entry still to be asked about is made ahead all the same; a No
-    // throws its data away.
-    if (!entry.selected || overwrite_never) continue;
-    ArchiveEntry replacing = entry;
-    replacing.dos_date_time = entry.file_dos_date_time;
-    entry_jobs[k] = workers_->add(pipeline.job_for(replacing));
-    order.push_back(entry_jobs[k]);
-  }
-  std::unordered_set<std::size_t> reused;
-  for (std::size_t k = 0; k < found.size(); ++k) {
-    if (found[k].duplicate) continue;
-    EntryJob job = pipeline.job_for(entry_for(found[k]));
-    auto early = early_jobs_.find(found[k].disk_path);
-    if (early != early_jobs_.end() && !reused.count(early->second) && workers_->job(early->second) == job) {
-      found_jobs[k] = early->second;
-      reused.insert(early->second);
-    } else {
-      found_jobs[k] = workers_->add(std::move(job));
-    }
-    order.push_back(found_jobs[k]);
-  }
-  for (const auto &[path, job] : early_jobs_)
-    if (!reused.count(job)) workers_->cancel(job);
-  early_jobs_.clear();
-  if (order.size() < 2) {
-    workers_.reset();
-    entry_jobs.assign(entries.size(), no_job);
-    found_jobs.assign(found.size(), no_job);
-    return;
-  }
-  workers_->reorder(std::move(order));
-}
-
-void WorkerSchedule::start_worker_threads() {
-  if (workers_ || !enabled()) return;
-  // The run's thread compresses too, between writing entries, so one thread
-  // fewer is started: more compressing threads than processors would only
-  // take turns.
-  workers_.emplace(threads_ - 1, EntryWorkers::budget_for(threads_), password_);
-  workers_->help_while_waiting(encoder_);
-  workers_->start();
-}
-
-// Sets the archive's date-time to its oldest entry's (`newest` false) or its
-// newest entry's. Folders are passed over, but the search starts from the
-// first entry whatever it is.
-void date_archive_by_entries(const std::string &archive, const std::vector<ArchiveEntry> &entries, bool newest) {
-  uint32_t chosen = entries.front().dos_date_time;
-  for (const auto &entry : entries) {
-    if (entry.is_directory()) continue;
-    if (!newest ? entry.dos_date_time < chosen : entry.dos_date_time > chosen) chosen = entry.dos_date_time;
-  }
-  platform::set_dos_date_time(archive, chosen);
-}
-
-// Deletes the source files of the selected entries, then their folders and
-// those of selected folder entries, deepest first; a folder not empty stays.
-void move_sources(const std::vector<ArchiveEntry> &entries) {
-  std::vector<std::string> directories;
-  for (const auto &entry : entries) {
-    if (!entry.selected) continue;
-    const std::string &path = entry.external_name;
-    if (entry.is_directory()) {
-      directories.push_back(path);
-      continue;
-    }
-    platform::delete_file(path);
-    directories.emplace_back(platform::directory_part(path));
-  }
-  auto depth = [](const std::string &p) { return std::count(p.begin(), p.end(), '\\'); };
-  std::sort(directories.begin(), directories.end(), [&](const std::string &a, const std::string &b) {
-    return depth(a) != depth(b) ? depth(a) > depth(b) : a < b;
-  });
-  directories.erase(std::unique(directories.begin(), directories.end()), directories.end());
-  for (auto directory : directories) {
-    if (directory.size() > 3 && directory.back() == '\\') directory.pop_back();
-    if (!directory.empty()) platform::remove_directory(directory);
-  }
-}
-
-// Clears the `clear_attributes` bits (read-only, hidden, system, archive)
-// from the source files of the selected entries.
-void clear_source_attributes(const std::vector<ArchiveEntry> &entries, uint32_t clear_attributes) {
-  // Only the files this run took, and only their own attributes: a backup
-  // marked done must really be in the archive.
-  uint32_t clear = clear_attributes & (0x01 | 0x02 | 0x04 | 0x20);
-  for (const auto &entry : entries) {
-    if (!entry.selected) continue;
-    if (!platform::file_exists(entry.external_name)) continue;
-    platform::set_attributes(entry.external_name, entry.file_attributes & ~clear);
-  }
-}
 
 class CompressionRun {
  public:
