@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "inflate.h"
+#include "methods/inflate.h"
 
 class SpanInput : public untorvik32::InflateInput {
  public:

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "inflate.h"
+#include "methods/inflate.h"
 
 namespace {
 

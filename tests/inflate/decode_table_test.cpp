@@ -6,9 +6,9 @@
 #include <random>
 #include <vector>
 
-#include "decode_table.h"
-#include "inflate_tables.h"
 #include "inflate_test_support.h"
+#include "methods/decode_table.h"
+#include "methods/inflate_tables.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "inflate.h"
+#include "methods/inflate.h"
 
 namespace inflate_test {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/messages.h"
-#include "inflate.h"
+#include "methods/inflate.h"
 #include "platform/file_stream.h"
 
 namespace untorvik32 {

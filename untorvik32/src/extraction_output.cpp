@@ -10,7 +10,7 @@
 #include "common/crc32.h"
 #include "common/dos_date_time.h"
 #include "common/ratio.h"
-#include "legacy_methods.h"
+#include "methods/legacy_methods.h"
 #include "platform/attributes.h"
 #include "platform/file_system.h"
 #include "platform/file_times.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "inflate.h"
+#include "methods/inflate.h"
 #include "run_context.h"
 
 namespace untorvik32 {
