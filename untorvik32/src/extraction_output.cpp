@@ -75,7 +75,7 @@ void report_progress(RunContext &run, uint32_t handed_out) {
 
 // The destination of one entry's bytes, with the running CRC-32 and the count
 // of bytes decoded, which may not pass the entry's declared size.
-class EntrySink final : public InflateOutput {
+class EntrySink final : public DecoderOutput {
  public:
   EntrySink(RunContext &run, uint32_t declared_size) : run_(run), declared_size_(declared_size) {}
 

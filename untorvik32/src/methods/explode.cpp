@@ -30,7 +30,7 @@ struct Tree {
 
 class Exploder {
  public:
-  Exploder(InflateInput &input, InflateOutput &output, std::uint8_t *window, std::uint16_t flags)
+  Exploder(DecoderInput &input, DecoderOutput &output, std::uint8_t *window, std::uint16_t flags)
       : bits_(input), output_(output), window_(window), literal_tree_(flags & implode_flag_literal_tree),
         low_distance_bits_(flags & implode_flag_8k ? 7 : 6) {}
 
@@ -45,7 +45,7 @@ class Exploder {
   void hand_out_window();
 
   LegacyBitInput bits_;
-  InflateOutput &output_;
+  DecoderOutput &output_;
   std::uint8_t *window_;
   const bool literal_tree_;
   const unsigned low_distance_bits_;
@@ -185,7 +185,7 @@ std::int16_t Exploder::run(std::uint32_t uncompressed_size, std::uint32_t compre
 
 }  // namespace
 
-std::int16_t explode_entry(InflateInput &input, InflateOutput &output, std::span<std::uint8_t> work,
+std::int16_t explode_entry(DecoderInput &input, DecoderOutput &output, std::span<std::uint8_t> work,
                            std::uint16_t flags, std::uint32_t uncompressed_size, std::uint32_t compressed_size,
                            std::uint32_t &used) {
   std::unique_ptr<std::uint8_t[]> own_window;
