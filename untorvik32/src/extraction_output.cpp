@@ -134,13 +134,13 @@ class EntrySink final : public DecoderOutput {
   uint32_t crc_ = 0;
 };
 
-// Stored data: the entry's bytes as they are, in 32 KiB blocks.
-void copy_stored(RunContext &run, EntrySink &sink) {
-  uint8_t *block = run.window.data();
+// Stored data: the entry's bytes as they are, in 32 KiB blocks of `window`.
+void copy_stored(DecoderInput &input, DecoderOutput &output, std::span<uint8_t> window) {
+  uint8_t *block = window.data();
   std::size_t filled = 0;
   uint32_t total = 0;
   while (true) {
-    std::span<const uint8_t> piece = run.reader.refill();
+    std::span<const uint8_t> piece = input.refill();
     if (piece.empty()) break;
     while (!piece.empty()) {
       std::size_t n = std::min(piece.size(), block_size - filled);
@@ -149,17 +149,17 @@ void copy_stored(RunContext &run, EntrySink &sink) {
       piece = piece.subspan(n);
       if (filled == block_size) {
         // Counted as read: the bytes copied so far, not the rest of the piece.
-        run.reader.note_unused(piece.size());
+        input.note_unused(piece.size());
         total += static_cast<uint32_t>(filled);
-        sink.hand_out({block, filled}, total);
+        output.hand_out({block, filled}, total);
         filled = 0;
       }
     }
   }
-  run.reader.note_unused(0);
+  input.note_unused(0);
   if (filled) {
     total += static_cast<uint32_t>(filled);
-    sink.hand_out({block, filled}, total);
+    output.hand_out({block, filled}, total);
   }
 }
 
@@ -370,7 +370,7 @@ void extract_entry(RunContext &run, const SelectedEntry &entry) {
   try {
     switch (local.method) {
       case 0:
-        copy_stored(run, sink);
+        copy_stored(run.reader, sink, run.window);
         break;
       case 8:
         if (inflate_entry(run.reader, sink, run.window, run.fixed_tables) != inflate_ok) {
