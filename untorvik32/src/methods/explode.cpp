@@ -7,8 +7,10 @@
 #include <new>
 
 #include "decode_table.h"
+#include "decompression_codes.h"
 #include "legacy_bit_input.h"
 #include "legacy_methods.h"
+#include "method_decoders.h"
 
 namespace untorvik32 {
 namespace {
@@ -200,6 +202,17 @@ std::int16_t explode_entry(DecoderInput &input, DecoderOutput &output, std::span
   }
   Exploder exploder(input, output, window, flags);
   return exploder.run(uncompressed_size, compressed_size, used);
+}
+
+DecodeResult decode_imploded(EntryDecoding &entry) {
+  std::uint32_t used = 0;
+  const std::int16_t status = explode_entry(entry.input, entry.output, entry.window, entry.flags,
+                                            entry.declared_size, entry.compressed_size, used);
+  if (status == explode_used_mismatch && used <= entry.compressed_size)
+    return {DecodeResult::End::not_used_up, warning_data_left};
+  // Codes that need more data than the entry holds are damage too.
+  if (status != explode_ok) return {DecodeResult::End::damaged, warning_bad_legacy_data};
+  return {};
 }
 
 }  // namespace untorvik32

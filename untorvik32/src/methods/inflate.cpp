@@ -7,7 +7,9 @@
 #include <cstring>
 #include <new>
 
+#include "decompression_codes.h"
 #include "inflate_tables.h"
+#include "method_decoders.h"
 
 namespace untorvik32 {
 
@@ -640,6 +642,11 @@ std::int16_t inflate_entry(DecoderInput &input, DecoderOutput &output, std::span
   const std::int16_t result = inflater.run();
   inflater.give_back_unused();
   return result;
+}
+
+DecodeResult decode_deflated(EntryDecoding &entry) {
+  if (inflate_entry(entry.input, entry.output, entry.window, entry.fixed_tables) == inflate_ok) return {};
+  return {DecodeResult::End::damaged, warning_bad_deflate};
 }
 
 }  // namespace untorvik32

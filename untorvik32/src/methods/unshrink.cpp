@@ -6,8 +6,10 @@
 #include <memory>
 #include <new>
 
+#include "decompression_codes.h"
 #include "legacy_bit_input.h"
 #include "legacy_methods.h"
+#include "method_decoders.h"
 
 namespace untorvik32 {
 namespace {
@@ -289,6 +291,12 @@ std::int16_t unshrink_entry(DecoderInput &input, DecoderOutput &output, std::spa
   }
   Unshrinker unshrinker(input, output, *tables, buffer);
   return unshrinker.run();
+}
+
+DecodeResult decode_shrunk(EntryDecoding &entry) {
+  if (unshrink_entry(entry.input, entry.output, entry.window) == unshrink_ok) return {};
+  // Data no shrinker makes: the decoder stopped before the input's end.
+  return {DecodeResult::End::damaged, warning_bad_legacy_data};
 }
 
 }  // namespace untorvik32
