@@ -10,9 +10,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "inflate.h"
+#include "methods/decoder_streams.h"
 
-class SpanInput : public untorvik32::InflateInput {
+class SpanInput : public untorvik32::DecoderInput {
  public:
   SpanInput(const std::uint8_t *data, std::size_t size, std::size_t span) : data_(data), size_(size), span_(span) {}
   std::span<const std::uint8_t> refill() override {
@@ -44,7 +44,7 @@ struct OutputLimit : std::runtime_error {
 // Checks every hand-out: pieces of `piece_size` bytes but the last, which may
 // be short (and ends the entry), and totals that run on. Keeps the bytes when
 // `keep`; otherwise gives up with OutputLimit past `limit` bytes (0: none).
-class CheckingOutput : public untorvik32::InflateOutput {
+class CheckingOutput : public untorvik32::DecoderOutput {
  public:
   explicit CheckingOutput(std::size_t piece_size, bool keep = true, std::uint64_t limit = 0)
       : piece_size_(piece_size), keep_(keep), limit_(limit) {}

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "implode_encoder.h"
-#include "legacy_methods.h"
+#include "methods/legacy_methods.h"
 
 #include "fuzz_decoder_io.h"
 

@@ -6,8 +6,9 @@ torvik_add_fuzzer(fuzz_inflate ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_inflate.cpp LIBS
 foreach(target fuzz_inflate fuzz_inflate_replay)
   if(TARGET ${target})
     target_sources(${target} PRIVATE
-      ${CMAKE_SOURCE_DIR}/untorvik32/src/inflate.cpp
-      ${CMAKE_SOURCE_DIR}/untorvik32/src/inflate_tables.cpp)
-    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/untorvik32/src)
+      ${CMAKE_SOURCE_DIR}/untorvik32/src/methods/inflate.cpp
+      ${CMAKE_SOURCE_DIR}/untorvik32/src/methods/inflate_tables.cpp)
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/untorvik32/src
+      ${CMAKE_SOURCE_DIR}/untorvik32/include ${CMAKE_SOURCE_DIR}/common/public)
   endif()
 endforeach()

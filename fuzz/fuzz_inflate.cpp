@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "inflate.h"
+#include "methods/inflate.h"
 
 #include "fuzz_decoder_io.h"
 

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "legacy_methods.h"
+#include "methods/legacy_methods.h"
 #include "shrink_encoder.h"
 
 #include "fuzz_decoder_io.h"

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "inflate.h"
+#include "methods/inflate.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ std::vector<CorpusFile> &corpus() {
 }
 
 // The archive reader's role: the entry's bytes in 64 KiB spans.
-class BufferInput : public untorvik32::InflateInput {
+class BufferInput : public untorvik32::DecoderInput {
  public:
   explicit BufferInput(const Bytes &data) : data_(data) {}
   std::span<const std::uint8_t> refill() override {
@@ -68,7 +68,7 @@ class BufferInput : public untorvik32::InflateInput {
   std::size_t position_ = 0;
 };
 
-class CountingOutput : public untorvik32::InflateOutput {
+class CountingOutput : public untorvik32::DecoderOutput {
  public:
   void hand_out(std::span<const std::uint8_t> bytes, std::uint32_t) override {
     if (!bytes.empty()) checksum += bytes.front() + bytes.back();

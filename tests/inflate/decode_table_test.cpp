@@ -6,9 +6,9 @@
 #include <random>
 #include <vector>
 
-#include "decode_table.h"
-#include "inflate_tables.h"
 #include "inflate_test_support.h"
+#include "methods/decode_table.h"
+#include "methods/inflate_tables.h"
 
 namespace {
 
@@ -25,8 +25,9 @@ unsigned reversed(std::uint32_t code, unsigned length) {
 
 std::uint64_t low(std::uint64_t bits, unsigned count) { return bits & ((std::uint64_t{1} << count) - 1); }
 
-// Result expected from the code lengths alone.
-int expected_result(const std::vector<std::uint8_t> &lengths) {
+// Result expected from the code lengths alone. Inflate's builder takes a lone
+// one-bit code as complete (`lone_bit_complete`); explode's trees never have one.
+int expected_result(const std::vector<std::uint8_t> &lengths, bool lone_bit_complete) {
   double kraft = 0;
   unsigned longest = 0;
   for (auto l : lengths)
@@ -36,7 +37,7 @@ int expected_result(const std::vector<std::uint8_t> &lengths) {
     }
   if (longest == 0) return 0;
   if (kraft > 1.0) return 2;
-  if (kraft < 1.0 && longest != 1) return 1;
+  if (kraft < 1.0 && !(lone_bit_complete && longest == 1)) return 1;
   return 0;
 }
 
@@ -136,11 +137,11 @@ TEST_P(TableBuilders, ResultsAgreeWithTheKraftSum) {
     std::vector<std::uint32_t> packed(untorvik32::litlen_table_capacity);
     std::vector<std::uint32_t> symbol_entries(c.count);
     for (unsigned s = 0; s < c.count; ++s) symbol_entries[s] = s << 16;
-    EXPECT_EQ(linked, expected_result(lengths)) << "round " << round;
+    EXPECT_EQ(linked, expected_result(lengths, false)) << "round " << round;
     if (c.max_length > untorvik32::max_code_bits) continue;  // inflate's codes stop at 15 bits
     const int fast =
         build_inflate_table(lengths.data(), c.count, symbol_entries.data(), c.root_bits, *c.format, packed.data());
-    EXPECT_EQ(fast, expected_result(lengths)) << "round " << round;
+    EXPECT_EQ(fast, expected_result(lengths, true)) << "round " << round;
   }
 }
 
@@ -175,7 +176,7 @@ TEST_P(TableBuilders, EveryCodeDecodesToItsSymbolAndUnusedCodesAreInvalid) {
       const std::uint64_t noise = static_cast<std::uint64_t>(rng()) << lengths[s];
       const std::uint64_t bits = reversed(codes[s], lengths[s]) | noise;
       const Decoded d = walk_decode_table(table, width, bits);
-      EXPECT_EQ(d.operation, s == 256 ? 15u : 16u) << "symbol " << s;
+      EXPECT_EQ(d.operation, untorvik32::decode_op_literal) << "symbol " << s;
       EXPECT_EQ(d.value, s);
       EXPECT_EQ(d.bits, lengths[s]) << "symbol " << s;
       if (packed_too) {
@@ -283,31 +284,19 @@ TEST(BuildDecodeTable, BaseAndExtraTablesGiveValueAndOperation) {
   EXPECT_EQ(fourth.value, 200u);
 }
 
-// The end-of-block code must end exactly where its table ends, so looking it
-// up never needs bits past it.
-TEST(BuildDecodeTable, EndOfBlockCodeEndsAtItsTableEnd) {
-  std::mt19937 rng(31);
-  int checked = 0;
-  for (int round = 0; round < 400; ++round) {
-    auto lengths = random_lengths(rng, 288, 30 + rng() % 250, 15, SetKind::complete);
-    if (lengths[256] == 0) continue;
-    DecodeTable table;
-    unsigned width = 9;
-    ASSERT_EQ(build_decode_table(lengths.data(), 288, 257, nullptr, nullptr, table, width), 0);
-    const auto codes = inflate_test::canonical_codes(lengths);
-    std::uint64_t bits = reversed(codes[256], lengths[256]);
-    const DecodeEntry *entry = &table.root()[low(bits, width)];
-    unsigned table_bits = width;
-    while (entry->operation > untorvik32::decode_op_link) {
-      bits >>= entry->bits;
-      table_bits = entry->operation - untorvik32::decode_op_link;
-      entry = &entry->link[low(bits, table_bits)];
-    }
-    ASSERT_EQ(entry->operation, untorvik32::decode_op_end);
-    EXPECT_EQ(entry->bits, table_bits) << "round " << round;
-    ++checked;
-  }
-  EXPECT_GT(checked, 100);
+// One code of one bit leaves half the code space unused: the other bit is an
+// invalid code, and the set is incomplete.
+TEST(BuildDecodeTable, ALoneOneBitCodeIsIncomplete) {
+  const std::vector<std::uint8_t> lengths = {0, 1, 0, 0};
+  DecodeTable table;
+  unsigned width = 4;
+  ASSERT_EQ(build_decode_table(lengths.data(), 4, 4, nullptr, nullptr, table, width), 1);
+  ASSERT_NE(table.root(), nullptr);
+  EXPECT_EQ(width, 1u);
+  const Decoded zero = walk_decode_table(table, width, 0);
+  EXPECT_EQ(zero.operation, untorvik32::decode_op_literal);
+  EXPECT_EQ(zero.value, 1u);
+  EXPECT_EQ(walk_decode_table(table, width, 1).operation, untorvik32::decode_op_invalid);
 }
 
 TEST(BuildDecodeTable, FreeReleasesAndLeavesNoRoot) {

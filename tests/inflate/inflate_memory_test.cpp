@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "decode_table.h"
 #include "inflate_test_support.h"
+#include "methods/decode_table.h"
 
 namespace {
 // Counts down no-throw allocations; the one that reaches zero fails.

@@ -186,7 +186,7 @@ TEST(InflateFixedTables, AreBuiltOnceAndReleasedOnRequest) {
   EXPECT_TRUE(output.data == original);
 }
 
-class ThrowingOutput : public untorvik32::InflateOutput {
+class ThrowingOutput : public untorvik32::DecoderOutput {
  public:
   void hand_out(std::span<const std::uint8_t>, std::uint32_t) override {
     if (++calls == 2) throw std::runtime_error("write failed");

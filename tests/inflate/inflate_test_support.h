@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "inflate.h"
+#include "methods/inflate.h"
 
 namespace inflate_test {
 
@@ -20,7 +20,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Serves `data` in spans of at most `span_size` bytes and keeps the entry's
 // remaining count as the archive reader would.
-class VectorInput : public untorvik32::InflateInput {
+class VectorInput : public untorvik32::DecoderInput {
  public:
   explicit VectorInput(const Bytes &data, std::size_t span_size = 65536)
       : data_(data), span_size_(span_size == 0 ? 1 : span_size) {}
@@ -51,7 +51,7 @@ class VectorInput : public untorvik32::InflateInput {
   int refills_ = 0;
 };
 
-class RecordingOutput : public untorvik32::InflateOutput {
+class RecordingOutput : public untorvik32::DecoderOutput {
  public:
   void hand_out(std::span<const std::uint8_t> bytes, std::uint32_t total) override {
     sizes.push_back(bytes.size());

@@ -11,8 +11,8 @@
 #include "implode_encoder.h"
 #include "inflate_test_support.h"
 #include "legacy_bit_writer.h"
-#include "legacy_methods.h"
 #include "legacy_test_data.h"
+#include "methods/legacy_methods.h"
 
 namespace legacy_test {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "inflate_test_support.h"
 #include "legacy_bit_writer.h"
-#include "legacy_methods.h"
 #include "legacy_test_data.h"
+#include "methods/legacy_methods.h"
 #include "shrink_encoder.h"
 
 namespace legacy_test {

@@ -6,15 +6,13 @@
 #include <algorithm>
 #include <memory>
 #include <new>
-#include <unordered_map>
-#include <unordered_set>
 
+#include "after_run_file_actions.h"
 #include "archive_output.h"
 #include "archive_replacement.h"
 #include "disk_spanning.h"
 #include "entry_listing.h"
 #include "entry_pipeline.h"
-#include "entry_workers.h"
 #include "existing_archive_reader.h"
 #include "file_selection.h"
 #include "include_lists.h"
@@ -32,6 +30,7 @@
 #include "run_errors.h"
 #include "self_extractor.h"
 #include "torvik32.h"
+#include "worker_scheduling.h"
 #include "zip_record_writer.h"
 
 namespace torvik32 {
@@ -41,18 +40,6 @@ constexpr const char *default_store_list = "|ARC|ARJ|LZH|Z|ZIP|ZOO|";
 constexpr uint16_t overwrite_ask = TORVIK_OVERWRITE_ASK, overwrite_always = TORVIK_OVERWRITE_ALWAYS,
                    overwrite_never = TORVIK_OVERWRITE_NEVER;
 
-// The entry a found file becomes.
-ArchiveEntry entry_for(const FoundItem &item) {
-  ArchiveEntry entry;
-  entry.external_name = item.disk_path;
-  entry.internal_name = item.stored_name;
-  entry.file_size = item.size;
-  entry.dos_date_time = item.dos_date_time;
-  entry.file_dos_date_time = item.dos_date_time;
-  entry.file_attributes = item.attributes;
-  entry.selected = true;
-  return entry;
-}
 // Temporary directories this long do not fit the platform's path buffers.
 constexpr std::size_t max_temp_directory = 260;
 
@@ -63,7 +50,8 @@ class CompressionRun {
         archive_(archive_name),
         sender_(common::MessageSender::Config{common::DispatchRule::compression, common::compression_library,
                                               &state.slots, &state.abort, &archive_, &state.last_error,
-                                              &state.last_warning, &is_fatal_error}) {}
+                                              &state.last_warning, &is_fatal_error}),
+        schedule_(worker_threads(state), encoder_, state.password) {}
 
   ~CompressionRun() { common_end(); }
 
@@ -88,25 +76,13 @@ class CompressionRun {
   void finish_archive();
   void replace_or_keep(ArchiveEntry &entry, EntryPipeline &pipeline, std::vector<ArchiveEntry> &out,
                        std::size_t job);
-  // Threads that compress new entries: 1 when entries are not made ahead
-  // (memory input and output hold one entry).
-  unsigned worker_threads() const;
   PipelineSettings pipeline_settings() const {
     return PipelineSettings{archive_, s_.compression_level, store_list_, s_.save_attributes, s_.current_disk};
   }
   EntryDataOptions data_options() const {
     return EntryDataOptions{s_.password, s_.memory_input, s_.memory_input_size};
   }
-  // `threads` compressing threads: the run's own and workers.
-  void start_worker_threads(unsigned threads);
-  // Sets workers on the entries to compress ahead and gives each entry and
-  // each found item its job (no_job: compressed on this thread).
-  void start_workers(EntryPipeline &pipeline, std::vector<std::size_t> &entry_jobs,
-                     std::vector<std::size_t> &found_jobs);
-  int16_t compress(EntryPipeline &pipeline, ArchiveEntry &entry, std::size_t job);
   void common_end();
-  void move_sources();
-  void clear_source_attributes();
   std::vector<unsigned char> archive_comment() const;
 
   TorvikState &s_;
@@ -132,10 +108,7 @@ class CompressionRun {
   DeflateEncoder encoder_;
   // The volumes of a spanned run; the temporary archive then holds one entry at a time.
   std::optional<SpannedVolumes> volumes_;
-  // Workers compressing entries ahead, from the selection to the end of
-  // write_entries; the jobs they were given while the selection ran, by path.
-  std::optional<EntryWorkers> workers_;
-  std::unordered_map<std::string, std::size_t> early_jobs_;
+  WorkerSchedule schedule_;
 
   uint32_t recorded_attributes_ = 0;
   uint32_t recorded_date_time_ = 0;
@@ -272,8 +245,7 @@ void CompressionRun::update_archive() {
   open_archives();
   write_entries();
   write_central_directory();
-  // A memory image has no end record to put the block behind.
-  if (s_.build_sfx && !s_.memory_output) WriteSettingsBlock(output_, s_);
+  if (s_.build_sfx) WriteSettingsBlock(output_, s_);
   finish_archive();
 }
 
@@ -342,17 +314,11 @@ void CompressionRun::select_files() {
   // Workers start on the files found while the folders after them are still
   // scanned: before each DirectoryScan the files found so far go to them.
   std::optional<EntryPipeline> planner;
-  std::size_t given = 0;
-  if (const unsigned threads = worker_threads(); threads >= 2) {
-    start_worker_threads(threads);
+  if (schedule_.enabled()) {
+    schedule_.start_worker_threads();
     planner.emplace(pipeline_settings(), output_, sender_, progress_, encoder_, data_options());
     sender_.set_observer([&](int kind) {
-      if (kind != common::DirectoryScan) return;
-      const std::vector<FoundItem> &found = selection.found();
-      for (; given < found.size(); ++given) {
-        if (early_jobs_.count(found[given].disk_path)) continue;
-        early_jobs_.emplace(found[given].disk_path, workers_->add(planner->job_for(entry_for(found[given]))));
-      }
+      if (kind == common::DirectoryScan) schedule_.add_found(selection.found(), *planner);
     });
   }
   struct StopObserving {
@@ -445,10 +411,10 @@ void CompressionRun::write_entries() {
   std::vector<std::size_t> entry_jobs, found_jobs;
   // The workers are stopped and gone before this function is left, however it is left.
   struct StopWorkers {
-    std::optional<EntryWorkers> &workers;
-    ~StopWorkers() { workers.reset(); }
-  } stop_workers{workers_};
-  start_workers(pipeline, entry_jobs, found_jobs);
+    WorkerSchedule &schedule;
+    ~StopWorkers() { schedule.stop(); }
+  } stop_workers{schedule_};
+  schedule_.start_workers(pipeline, entries_, found_, overwrite_ == overwrite_never, entry_jobs, found_jobs);
 
   std::vector<ArchiveEntry> written;
   written.reserve(entries_.size() + found_.size());
@@ -470,9 +436,8 @@ void CompressionRun::write_entries() {
       const bool asking = overwrite_ == overwrite_ask;
       replace_or_keep(entry, pipeline, written, entry_jobs[k]);
       // No to all: what was made ahead for the later prompts is not needed.
-      if (asking && overwrite_ == overwrite_never && workers_) {
-        for (std::size_t later = k + 1; later < entries_.size(); ++later)
-          if (entry_jobs[later] != no_job) workers_->cancel(entry_jobs[later]);
+      if (asking && overwrite_ == overwrite_never) {
+        for (std::size_t later = k + 1; later < entries_.size(); ++later) schedule_.cancel(entry_jobs[later]);
       }
     }
     ++processed_;
@@ -484,7 +449,7 @@ void CompressionRun::write_entries() {
     const FoundItem &item = found_[k];
     if (item.duplicate) continue;
     ArchiveEntry entry = entry_for(item);
-    if (compress(pipeline, entry, found_jobs[k]) == 0) {
+    if (schedule_.compress(pipeline, entry, found_jobs[k]) == 0) {
       if (volumes_) move_entry_to_volumes(entry);
       entries_.push_back(std::move(entry));
       ++processed_;
@@ -514,83 +479,17 @@ void CompressionRun::replace_or_keep(ArchiveEntry &entry, EntryPipeline &pipelin
   if (replace) {
     ArchiveEntry old = entry;
     entry.dos_date_time = entry.file_dos_date_time;
-    if (compress(pipeline, entry, job) != 0) {
+    if (schedule_.compress(pipeline, entry, job) != 0) {
       entry = std::move(old);
       pipeline.copy_entry(entry, old_archive_);
       entry.selected = false;
     }
   } else {
-    if (workers_ && job != no_job) workers_->cancel(job);
+    schedule_.cancel(job);
     pipeline.copy_entry(entry, old_archive_);
     entry.selected = false;
   }
   out.push_back(std::move(entry));
-}
-
-int16_t CompressionRun::compress(EntryPipeline &pipeline, ArchiveEntry &entry, std::size_t job) {
-  if (!workers_ || job == no_job) return pipeline.compress_entry(entry);
-  const RecordedEntryData *recorded = workers_->take(job);
-  int16_t result = pipeline.compress_entry(entry, recorded);
-  workers_->release(job);
-  return result;
-}
-
-unsigned CompressionRun::worker_threads() const {
-  if (s_.memory_input || s_.memory_output || s_.delete_entries || s_.view) return 1;
-  return s_.threads != 0 ? s_.threads : default_thread_count();
-}
-
-void CompressionRun::start_workers(EntryPipeline &pipeline, std::vector<std::size_t> &entry_jobs,
-                                   std::vector<std::size_t> &found_jobs) {
-  entry_jobs.assign(entries_.size(), no_job);
-  found_jobs.assign(found_.size(), no_job);
-  const unsigned threads = worker_threads();
-  if (threads < 2) return;
-  if (!workers_) start_worker_threads(threads);
-  // The jobs in the order the entries are written, which workers follow from now on.
-  std::vector<std::size_t> order;
-  for (std::size_t k = 0; k < entries_.size(); ++k) {
-    const ArchiveEntry &entry = entries_[k];
-    // An entry still to be asked about is made ahead all the same; a No
-    // throws its data away.
-    if (!entry.selected || overwrite_ == overwrite_never) continue;
-    ArchiveEntry replacing = entry;
-    replacing.dos_date_time = entry.file_dos_date_time;
-    entry_jobs[k] = workers_->add(pipeline.job_for(replacing));
-    order.push_back(entry_jobs[k]);
-  }
-  std::unordered_set<std::size_t> reused;
-  for (std::size_t k = 0; k < found_.size(); ++k) {
-    if (found_[k].duplicate) continue;
-    EntryJob job = pipeline.job_for(entry_for(found_[k]));
-    auto early = early_jobs_.find(found_[k].disk_path);
-    if (early != early_jobs_.end() && !reused.count(early->second) && workers_->job(early->second) == job) {
-      found_jobs[k] = early->second;
-      reused.insert(early->second);
-    } else {
-      found_jobs[k] = workers_->add(std::move(job));
-    }
-    order.push_back(found_jobs[k]);
-  }
-  for (const auto &[path, job] : early_jobs_)
-    if (!reused.count(job)) workers_->cancel(job);
-  early_jobs_.clear();
-  if (order.size() < 2) {
-    workers_.reset();
-    entry_jobs.assign(entries_.size(), no_job);
-    found_jobs.assign(found_.size(), no_job);
-    return;
-  }
-  workers_->reorder(std::move(order));
-}
-
-void CompressionRun::start_worker_threads(unsigned threads) {
-  // The run's thread compresses too, between writing entries, so one thread
-  // fewer is started: more compressing threads than processors would only
-  // take turns.
-  workers_.emplace(threads - 1, EntryWorkers::budget_for(threads), s_.password);
-  workers_->help_while_waiting(encoder_);
-  workers_->start();
 }
 
 void CompressionRun::move_entry_to_volumes(ArchiveEntry &entry) {
@@ -668,59 +567,15 @@ void CompressionRun::finish_archive() {
   succeeded_ = true;
 }
 
-void CompressionRun::move_sources() {
-  std::vector<std::string> directories;
-  for (const auto &entry : entries_) {
-    if (!entry.selected) continue;
-    const std::string &path = entry.external_name;
-    if (entry.is_directory()) {
-      directories.push_back(path);
-      continue;
-    }
-    platform::delete_file(path);
-    directories.emplace_back(platform::directory_part(path));
-  }
-  auto depth = [](const std::string &p) { return std::count(p.begin(), p.end(), '\\'); };
-  std::sort(directories.begin(), directories.end(), [&](const std::string &a, const std::string &b) {
-    return depth(a) != depth(b) ? depth(a) > depth(b) : a < b;
-  });
-  directories.erase(std::unique(directories.begin(), directories.end()), directories.end());
-  for (auto directory : directories) {
-    if (directory.size() > 3 && directory.back() == '\\') directory.pop_back();
-    if (!directory.empty()) platform::remove_directory(directory);
-  }
-}
-
-void CompressionRun::clear_source_attributes() {
-  // Only the files this run took, and only their own attributes: a backup
-  // marked done must really be in the archive.
-  uint32_t clear = s_.clear_attributes & (TORVIK_ATTRIBUTE_READ_ONLY | TORVIK_ATTRIBUTE_HIDDEN |
-                                         TORVIK_ATTRIBUTE_SYSTEM | TORVIK_ATTRIBUTE_ARCHIVE);
-  for (const auto &entry : entries_) {
-    if (!entry.selected) continue;
-    if (!platform::file_exists(entry.external_name)) continue;
-    platform::set_attributes(entry.external_name, entry.file_attributes & ~clear);
-  }
-}
-
 void CompressionRun::common_end() {
   if (ended_) return;
   ended_ = true;
-  // No worker reads a source file any more.
-  workers_.reset();
+  schedule_.stop();
   old_archive_.close();
   if (succeeded_ && !s_.memory_output && progress_.files_to_process > 0 && !entries_.empty() &&
       (s_.set_archive_date == TORVIK_ARCHIVE_DATE_OLDEST || s_.set_archive_date == TORVIK_ARCHIVE_DATE_NEWEST) &&
-      platform::file_exists(archive_)) {
-    uint32_t chosen = entries_.front().dos_date_time;
-    for (const auto &entry : entries_) {
-      if (entry.is_directory()) continue;
-      if (s_.set_archive_date == TORVIK_ARCHIVE_DATE_OLDEST ? entry.dos_date_time < chosen
-                                                             : entry.dos_date_time > chosen)
-        chosen = entry.dos_date_time;
-    }
-    platform::set_dos_date_time(archive_, chosen);
-  }
+      platform::file_exists(archive_))
+    date_archive_by_entries(archive_, entries_, s_.set_archive_date == TORVIK_ARCHIVE_DATE_NEWEST);
   if (!temp_name_.empty()) {
     output_.attach(nullptr);
     temp_file_.close();
@@ -729,9 +584,9 @@ void CompressionRun::common_end() {
   }
   if (succeeded_ && !s_.view && !s_.delete_entries) {
     if (s_.move)
-      move_sources();
+      move_sources(entries_);
     else if (s_.clear_attributes != 0)
-      clear_source_attributes();
+      clear_source_attributes(entries_, s_.clear_attributes);
   }
 }
 

@@ -331,4 +331,16 @@ void FileSelection::sort_found() {
   }
 }
 
+ArchiveEntry entry_for(const FoundItem &item) {
+  ArchiveEntry entry;
+  entry.external_name = item.disk_path;
+  entry.internal_name = item.stored_name;
+  entry.file_size = item.size;
+  entry.dos_date_time = item.dos_date_time;
+  entry.file_dos_date_time = item.dos_date_time;
+  entry.file_attributes = item.attributes;
+  entry.selected = true;
+  return entry;
+}
+
 }  // namespace torvik32

@@ -38,6 +38,9 @@ struct FoundItem {
   bool duplicate = false;
 };
 
+// The entry a found file becomes.
+ArchiveEntry entry_for(const FoundItem &item);
+
 // The options that decide what is found and how it is named.
 struct SelectionOptions {
   uint16_t save_structure = 2;

@@ -12,7 +12,7 @@
 
 #include "common/messages.h"
 #include "common/zip_format.h"
-#include "inflate.h"
+#include "methods/decoder_streams.h"
 #include "platform/file_stream.h"
 
 namespace untorvik32 {
@@ -98,7 +98,7 @@ class DataDecryptor {
 // Reads one archive (or memory image) for one run. Errors and warnings go
 // through `sender`; fatal ones unwind as common::FatalError. The reader owns
 // the open archive file and closes it when destroyed.
-class ArchiveReader final : public InflateInput {
+class ArchiveReader final : public DecoderInput {
  public:
   ArchiveReader(common::MessageSender &sender, ReaderSettings settings);
 
@@ -162,7 +162,7 @@ class ArchiveReader final : public InflateInput {
   // archive cannot be read. Decrypted when a decryptor is attached.
   int read_data_byte();
 
-  // InflateInput: bulk entry data within the remaining count. Bytes handed
+  // DecoderInput: bulk entry data within the remaining count. Bytes handed
   // out in bulk count as read once the taker has used them: what it says of
   // them before a hand-out (note_unused) or at the end (give_back); a taker
   // that never says has them counted when they are handed out.

@@ -10,7 +10,7 @@
 #include "common/crc32.h"
 #include "common/dos_date_time.h"
 #include "common/ratio.h"
-#include "legacy_methods.h"
+#include "methods/method_decoders.h"
 #include "platform/attributes.h"
 #include "platform/file_system.h"
 #include "platform/file_times.h"
@@ -23,7 +23,6 @@ namespace untorvik32 {
 namespace {
 
 constexpr std::size_t output_path_limit = 1023;
-constexpr std::size_t block_size = inflate_hand_out_size;
 
 // Prefix of the temporary file that takes a replaced file's new data until
 // the entry is complete; one left by a killed run is recognisable by it.
@@ -75,7 +74,7 @@ void report_progress(RunContext &run, uint32_t handed_out) {
 
 // The destination of one entry's bytes, with the running CRC-32 and the count
 // of bytes decoded, which may not pass the entry's declared size.
-class EntrySink final : public InflateOutput {
+class EntrySink final : public DecoderOutput {
  public:
   EntrySink(RunContext &run, uint32_t declared_size) : run_(run), declared_size_(declared_size) {}
 
@@ -133,35 +132,6 @@ class EntrySink final : public InflateOutput {
   bool passed_ = false;
   uint32_t crc_ = 0;
 };
-
-// Stored data: the entry's bytes as they are, in 32 KiB blocks.
-void copy_stored(RunContext &run, EntrySink &sink) {
-  uint8_t *block = run.window.data();
-  std::size_t filled = 0;
-  uint32_t total = 0;
-  while (true) {
-    std::span<const uint8_t> piece = run.reader.refill();
-    if (piece.empty()) break;
-    while (!piece.empty()) {
-      std::size_t n = std::min(piece.size(), block_size - filled);
-      std::memcpy(block + filled, piece.data(), n);
-      filled += n;
-      piece = piece.subspan(n);
-      if (filled == block_size) {
-        // Counted as read: the bytes copied so far, not the rest of the piece.
-        run.reader.note_unused(piece.size());
-        total += static_cast<uint32_t>(filled);
-        sink.hand_out({block, filled}, total);
-        filled = 0;
-      }
-    }
-  }
-  run.reader.note_unused(0);
-  if (filled) {
-    total += static_cast<uint32_t>(filled);
-    sink.hand_out({block, filled}, total);
-  }
-}
 
 // True when `path` names the archive being read: writing it would destroy the
 // data still to be read (the original platform refuses it as a sharing
@@ -364,46 +334,21 @@ void extract_entry(RunContext &run, const SelectedEntry &entry) {
   }
   report_progress(run, 0);
   int16_t result = 0;
-  // An imploded entry that used less input than its size is finished and
-  // checked but not counted as processed.
+  // An entry whose data was not used up is finished and checked but not
+  // counted as processed.
   bool counted = true;
+  const MethodDecoder *decoder = find_method_decoder(local.method);
+  const auto compressed = static_cast<uint32_t>(std::max<int64_t>(run.reader.remaining_input(), 0));
+  EntryDecoding decoding{run.reader, sink, run.window, run.fixed_tables, local.flags, declared_size, compressed};
   try {
-    switch (local.method) {
-      case 0:
-        copy_stored(run, sink);
-        break;
-      case 8:
-        if (inflate_entry(run.reader, sink, run.window, run.fixed_tables) != inflate_ok) {
-          run.sender.warning(warning_bad_deflate, run.entry_name);
-          result = 2;
-        }
-        break;
-      case 1:
-        if (unshrink_entry(run.reader, sink, run.window) != unshrink_ok) {
-          // Data no shrinker makes: the decoder stopped before the input's end.
-          run.sender.warning(warning_bad_legacy_data, run.entry_name);
-          result = 2;
-        }
-        break;
-      case 6: {
-        const auto compressed = static_cast<uint32_t>(std::max<int64_t>(run.reader.remaining_input(), 0));
-        uint32_t used = 0;
-        int16_t status =
-            explode_entry(run.reader, sink, run.window, local.flags, declared_size, compressed, used);
-        if (status == explode_used_mismatch && used <= compressed) {
-          run.sender.warning(warning_data_left, run.entry_name);
-          counted = false;
-        } else if (status != explode_ok) {
-          // Codes that need more data than the entry holds are damage too.
-          run.sender.warning(warning_bad_legacy_data, run.entry_name);
-          result = 2;
-        }
-        break;
-      }
-      default:
-        // The first pass leaves every other method out; nothing to decode.
-        result = 2;
-        break;
+    if (decoder == nullptr) {
+      // The first pass leaves every other method out; nothing to decode.
+      result = 2;
+    } else {
+      const DecodeResult decoded = decoder->decode(decoding);
+      if (decoded.end != DecodeResult::End::decoded) run.sender.warning(decoded.warning, run.entry_name);
+      if (decoded.end == DecodeResult::End::damaged) result = 2;
+      if (decoded.end == DecodeResult::End::not_used_up) counted = false;
     }
   } catch (const DeclaredSizePassed &) {
     // Reported below with a short entry: the sizes do not match.

@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "inflate.h"
 #include "run_context.h"
 
 namespace untorvik32 {

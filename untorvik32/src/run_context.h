@@ -12,7 +12,7 @@
 #include "common/messages.h"
 #include "decompression_codes.h"
 #include "entry_decryption.h"
-#include "inflate.h"
+#include "methods/inflate.h"
 #include "platform/file_stream.h"
 #include "untorvik_state.h"
 

@@ -10,17 +10,13 @@
 #include "extraction_output.h"
 #include "entry_listing.h"
 #include "entry_overlap.h"
+#include "methods/method_decoders.h"
 #include "pattern_lists.h"
 #include "platform/paths.h"
 #include "untorvik32.h"
 
 namespace untorvik32 {
 namespace {
-
-// Methods this build decodes: stored, shrunk, imploded and deflated.
-bool method_supported(uint16_t method) { return method == 0 || method == 1 || method == 6 || method == 8; }
-
-constexpr uint8_t version_needed_limit = 21;
 
 // `check_password`: takes the 12-byte encryption header through the entry's
 // byte reader while decryption is still off (a byte past the entry's data
@@ -86,11 +82,11 @@ void build_selected_table(RunContext &run, const PatternLists &lists) {
       continue;
     }
     run.total_compressed += c.compressed_size;
-    if (c.version_needed >= version_needed_limit) {
+    if (c.version_needed > version_met_for(c.method)) {
       run.sender.warning(warning_later_version, reader.name());
       continue;
     }
-    if (!method_supported(c.method)) {
+    if (find_method_decoder(c.method) == nullptr) {
       run.sender.warning(warning_unknown_method, reader.name());
       continue;
     }
@@ -193,11 +189,11 @@ void single_entry_job(RunContext &run) {
   if (!reader.read_central_record()) return;
   reader.take_local_from_central();
   const CentralRecord &c = reader.central();
-  if (c.version_needed >= version_needed_limit) {
+  if (c.version_needed > version_met_for(c.method)) {
     run.sender.warning(warning_later_version, run.entry_name);
     return;
   }
-  if (!method_supported(c.method)) {
+  if (find_method_decoder(c.method) == nullptr) {
     run.sender.warning(warning_unknown_method, run.entry_name);
     return;
   }

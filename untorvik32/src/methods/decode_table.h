@@ -1,4 +1,4 @@
-// The decoding-table builder shared by the method-6 decoder: canonical Huffman
+// The decoding-table builder of the method-6 decoder (explode): canonical
 // codes into a root table of a chosen width with linked sub-tables, entries
 // carrying an operation byte, a bit count and a value or link.
 #pragma once
@@ -8,11 +8,10 @@
 namespace untorvik32 {
 
 // Operations of a table entry.
-inline constexpr std::uint8_t decode_op_end = 15;      // end of block (symbol 256)
 inline constexpr std::uint8_t decode_op_literal = 16;  // value is a simple symbol
 inline constexpr std::uint8_t decode_op_link = 16;     // above this: link to a sub-table of (operation - 16) bits
 inline constexpr std::uint8_t decode_op_invalid = 99;  // no symbol has this code
-// 0..13: a base value (length or distance) followed by that many extra bits.
+// Below 16: a base value (length or distance) followed by that many extra bits.
 
 struct DecodeEntry {
   std::uint8_t operation = decode_op_invalid;
@@ -48,13 +47,13 @@ class DecodeTable {
 };
 
 // Builds tables for `count` code lengths (each 0..16). Symbols below
-// `simple_count` decode to themselves (symbol 256 as end of block); the others
+// `simple_count` decode to themselves (operation decode_op_literal); the others
 // take base[symbol - simple_count] as value and extra[symbol - simple_count]
 // as operation (both may be null when simple_count == count). `width` is the
 // requested root width on entry and the width the root table uses on return.
-// Results: 0 complete (also an incomplete set whose longest length is 1, and
-// an empty set: no table, width 0); 1 incomplete (tables built, unused codes
-// invalid); 2 over-subscribed (no table); 4 out of memory (nothing kept).
+// Results: 0 complete (also an empty set: no table, width 0); 1 incomplete
+// (tables built, unused codes invalid); 2 over-subscribed (no table); 4 out of
+// memory (nothing kept).
 // Any tables `out` held before are released first.
 int build_decode_table(const std::uint8_t *lengths, unsigned count, unsigned simple_count, const std::uint16_t *base,
                        const std::uint8_t *extra, DecodeTable &out, unsigned &width);

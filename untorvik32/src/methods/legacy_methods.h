@@ -1,13 +1,13 @@
 // The decoders of the two older methods: unshrinking (method 1, dynamic LZW)
 // and exploding (method 6, sliding dictionary with Shannon-Fano trees). They
-// read and hand out bytes through the same interfaces as Inflate.
+// read and hand out bytes through the decoder streams, as Inflate does.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
-#include "inflate.h"
+#include "decoder_streams.h"
 
 namespace untorvik32 {
 
@@ -26,7 +26,7 @@ inline constexpr std::size_t unshrink_hand_out_size = 65408;
 // decoding window), else the decoder allocates one. Invalid data stops
 // decoding without touching memory outside the tables; the bytes decoded
 // before the stop are handed out first.
-std::int16_t unshrink_entry(InflateInput &input, InflateOutput &output, std::span<std::uint8_t> work);
+std::int16_t unshrink_entry(DecoderInput &input, DecoderOutput &output, std::span<std::uint8_t> work);
 
 // Results of explode_entry.
 enum ExplodeResult : std::int16_t {
@@ -71,7 +71,7 @@ int read_sf_lengths(std::uint8_t *lengths, unsigned count, NextByte next_byte) {
 // `work` holds the 32 KiB window when large enough, else one is allocated.
 // On result 5, `used` is the number of compressed bytes the codes took (more
 // than `compressed_size` when the data ended too early).
-std::int16_t explode_entry(InflateInput &input, InflateOutput &output, std::span<std::uint8_t> work,
+std::int16_t explode_entry(DecoderInput &input, DecoderOutput &output, std::span<std::uint8_t> work,
                            std::uint16_t flags, std::uint32_t uncompressed_size, std::uint32_t compressed_size,
                            std::uint32_t &used);
 

@@ -8,6 +8,8 @@
 #include <memory>
 #include <span>
 
+#include "decoder_streams.h"
+
 namespace untorvik32 {
 
 // Results of inflate_entry, as the extraction output turns them into warnings.
@@ -28,48 +30,6 @@ inline constexpr std::size_t inflate_hand_out_size = 32768;
 // decoded, and slack for wide copies. A run allocates it once and passes it to
 // every entry; inflate never relies on what an earlier entry left in it.
 inline constexpr std::size_t inflate_window_size = 5 * 32768 + 1024;
-
-// The entry's compressed bytes, in the role of the archive reader's
-// read_data_byte. Implementations hand out bulk spans so decoding reads from
-// memory directly.
-class InflateInput {
- public:
-  virtual ~InflateInput() = default;
-
-  // The entry's next data bytes (already decrypted), never more in total than
-  // the entry's remaining compressed count, which goes down by the span's size.
-  // An empty span means no byte is left: the count has run out or the archive
-  // cannot be read; refill() is not called again for the entry. The span stays
-  // valid until the next call of refill(). Inflate reads up to 8 bytes ahead of
-  // the codes it decodes, so it may ask for bytes it will not use.
-  virtual std::span<const std::uint8_t> refill() = 0;
-
-  // Called once when decoding stops with a result (not when a hand-out throws):
-  // `count` bytes taken through refill() were not needed. The remaining count
-  // goes back up by `count`, so after a successful entry it ends where a
-  // decoder taking one byte at a time would leave it.
-  virtual void give_back(std::size_t count) = 0;
-
-  // Called before a hand-out: of the bytes taken through refill(), all but the
-  // last `count` hold bits the decoder has used by the time the piece filled,
-  // so a reader can count what a decoder taking one byte at a time (a byte when
-  // it needs a bit of it) would have taken by then. Nothing is given back. A
-  // decoder that never calls it has its bytes counted as refill() hands them out.
-  virtual void note_unused(std::size_t count) { static_cast<void>(count); }
-};
-
-// Receives the decoded bytes, in the role of write_output followed by
-// report_progress.
-class InflateOutput {
- public:
-  virtual ~InflateOutput() = default;
-
-  // One hand-out: `bytes` (valid only during the call; at most
-  // inflate_hand_out_size) and `total`, the running count of bytes handed out
-  // in this entry including these. May throw to end the run (write failure,
-  // abort): inflate_entry holds nothing that would leak.
-  virtual void hand_out(std::span<const std::uint8_t> bytes, std::uint32_t total) = 0;
-};
 
 struct FixedInflateTables;
 
@@ -93,7 +53,7 @@ void release_fixed_tables(FixedTableCache &cache);
 // bytes not yet handed out are dropped; pieces handed out before stay out.
 // A distance reaching before the entry's first byte, distance codes 30 and 31,
 // and a match in a block without distance codes are invalid data (result 1).
-std::int16_t inflate_entry(InflateInput &input, InflateOutput &output, std::span<std::uint8_t> slide_window,
+std::int16_t inflate_entry(DecoderInput &input, DecoderOutput &output, std::span<std::uint8_t> slide_window,
                            FixedTableCache &fixed_tables);
 
 }  // namespace untorvik32

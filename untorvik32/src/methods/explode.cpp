@@ -8,8 +8,10 @@
 
 #include "common/zip_format.h"
 #include "decode_table.h"
+#include "decompression_codes.h"
 #include "legacy_bit_input.h"
 #include "legacy_methods.h"
+#include "method_decoders.h"
 
 namespace untorvik32 {
 namespace {
@@ -31,7 +33,7 @@ struct Tree {
 
 class Exploder {
  public:
-  Exploder(InflateInput &input, InflateOutput &output, std::uint8_t *window, std::uint16_t flags)
+  Exploder(DecoderInput &input, DecoderOutput &output, std::uint8_t *window, std::uint16_t flags)
       : bits_(input), output_(output), window_(window), literal_tree_(flags & common::flag_implode_literal_tree),
         low_distance_bits_(flags & common::flag_implode_8k_dictionary ? 7 : 6) {}
 
@@ -46,7 +48,7 @@ class Exploder {
   void hand_out_window();
 
   LegacyBitInput bits_;
-  InflateOutput &output_;
+  DecoderOutput &output_;
   std::uint8_t *window_;
   const bool literal_tree_;
   const unsigned low_distance_bits_;
@@ -186,7 +188,7 @@ std::int16_t Exploder::run(std::uint32_t uncompressed_size, std::uint32_t compre
 
 }  // namespace
 
-std::int16_t explode_entry(InflateInput &input, InflateOutput &output, std::span<std::uint8_t> work,
+std::int16_t explode_entry(DecoderInput &input, DecoderOutput &output, std::span<std::uint8_t> work,
                            std::uint16_t flags, std::uint32_t uncompressed_size, std::uint32_t compressed_size,
                            std::uint32_t &used) {
   std::unique_ptr<std::uint8_t[]> own_window;
@@ -201,6 +203,17 @@ std::int16_t explode_entry(InflateInput &input, InflateOutput &output, std::span
   }
   Exploder exploder(input, output, window, flags);
   return exploder.run(uncompressed_size, compressed_size, used);
+}
+
+DecodeResult decode_imploded(EntryDecoding &entry) {
+  std::uint32_t used = 0;
+  const std::int16_t status = explode_entry(entry.input, entry.output, entry.window, entry.flags,
+                                            entry.declared_size, entry.compressed_size, used);
+  if (status == explode_used_mismatch && used <= entry.compressed_size)
+    return {DecodeResult::End::not_used_up, warning_data_left};
+  // Codes that need more data than the entry holds are damage too.
+  if (status != explode_ok) return {DecodeResult::End::damaged, warning_bad_legacy_data};
+  return {};
 }
 
 }  // namespace untorvik32

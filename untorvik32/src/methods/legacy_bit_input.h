@@ -7,13 +7,13 @@
 #include <cstring>
 #include <span>
 
-#include "inflate.h"
+#include "decoder_streams.h"
 
 namespace untorvik32 {
 
 class LegacyBitInput {
  public:
-  explicit LegacyBitInput(InflateInput &input) : input_(input) {}
+  explicit LegacyBitInput(DecoderInput &input) : input_(input) {}
 
   // Tops the accumulator up to at least 57 bits while input lasts. Past the
   // end of the input, with `pad` 0xFF bytes are added instead, else nothing.
@@ -105,7 +105,7 @@ class LegacyBitInput {
     }
   }
 
-  InflateInput &input_;
+  DecoderInput &input_;
   std::uint64_t bits_ = 0;
   unsigned count_ = 0;
   std::uint64_t real_taken_ = 0;

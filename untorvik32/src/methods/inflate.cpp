@@ -7,7 +7,9 @@
 #include <cstring>
 #include <new>
 
+#include "decompression_codes.h"
 #include "inflate_tables.h"
+#include "method_decoders.h"
 
 namespace untorvik32 {
 
@@ -116,7 +118,7 @@ enum : int { symbols_careful = -2, symbols_continue = -1, symbols_block_end = 0 
 
 class Inflater {
  public:
-  Inflater(InflateInput &input, InflateOutput &output, std::uint8_t *window, std::size_t window_size,
+  Inflater(DecoderInput &input, DecoderOutput &output, std::uint8_t *window, std::size_t window_size,
            FixedTableCache &fixed)
       : input_(input), output_(output), fixed_(fixed), window_(window), window_end_(window + window_size),
         out_(window), hand_start_(window), piece_end_(window + piece_size), history_start_(window) {}
@@ -140,8 +142,8 @@ class Inflater {
   int decode_symbol_slow(const std::uint32_t *litlen, const std::uint32_t *distance);
   int finish_symbols(int status);
 
-  InflateInput &input_;
-  InflateOutput &output_;
+  DecoderInput &input_;
+  DecoderOutput &output_;
   FixedTableCache &fixed_;
   std::unique_ptr<DynamicTables> dynamic_;
 
@@ -624,7 +626,7 @@ int Inflater::decode_symbols_fast(const SymbolTables &tables) {
 
 }  // namespace
 
-std::int16_t inflate_entry(InflateInput &input, InflateOutput &output, std::span<std::uint8_t> slide_window,
+std::int16_t inflate_entry(DecoderInput &input, DecoderOutput &output, std::span<std::uint8_t> slide_window,
                            FixedTableCache &fixed_tables) {
   std::unique_ptr<std::uint8_t[]> own_window;
   std::uint8_t *window = slide_window.data();
@@ -640,6 +642,11 @@ std::int16_t inflate_entry(InflateInput &input, InflateOutput &output, std::span
   const std::int16_t result = inflater.run();
   inflater.give_back_unused();
   return result;
+}
+
+DecodeResult decode_deflated(EntryDecoding &entry) {
+  if (inflate_entry(entry.input, entry.output, entry.window, entry.fixed_tables) == inflate_ok) return {};
+  return {DecodeResult::End::damaged, warning_bad_deflate};
 }
 
 }  // namespace untorvik32

@@ -1,7 +1,6 @@
 // Inflate's own decoding tables: packed 32-bit entries in a wide root table
 // with one level of sub-tables, so a literal, or a whole length or distance
 // with its extra bits, is found with one lookup, rarely two.
-// Same set results as build_decode_table.
 #pragma once
 
 #include <array>
@@ -66,9 +65,9 @@ extern const std::array<std::uint32_t, 32> distance_symbol_entries;
 extern const std::array<std::uint32_t, 19> code_length_symbol_entries;
 
 // Builds a table for `count` code lengths (each 0..15) into `table`, which must
-// hold the capacity above for `root_bits`. Results as build_decode_table:
-// 0 complete, or empty (every entry invalid), or incomplete with longest
-// length 1; 1 incomplete (table built, unused codes invalid); 2 over-subscribed
+// hold the capacity above for `root_bits`. Results: 0 complete, or empty
+// (every entry invalid), or incomplete with longest length 1 (a lone code of
+// one bit); 1 incomplete (table built, unused codes invalid); 2 over-subscribed
 // (no table).
 int build_inflate_table(const std::uint8_t *lengths, unsigned count, const std::uint32_t *symbol_entries,
                         unsigned root_bits, const InflateTableFormat &format, std::uint32_t *table);

@@ -6,8 +6,10 @@
 #include <memory>
 #include <new>
 
+#include "decompression_codes.h"
 #include "legacy_bit_input.h"
 #include "legacy_methods.h"
+#include "method_decoders.h"
 
 namespace untorvik32 {
 namespace {
@@ -36,7 +38,7 @@ struct UnshrinkTables {
 
 class Unshrinker {
  public:
-  Unshrinker(InflateInput &input, InflateOutput &output, UnshrinkTables &tables, std::uint8_t *buffer)
+  Unshrinker(DecoderInput &input, DecoderOutput &output, UnshrinkTables &tables, std::uint8_t *buffer)
       : bits_(input), output_(output), t_(tables), buffer_(buffer) {}
 
   std::int16_t run();
@@ -69,7 +71,7 @@ class Unshrinker {
   void finish();
 
   LegacyBitInput bits_;
-  InflateOutput &output_;
+  DecoderOutput &output_;
   UnshrinkTables &t_;
   std::uint8_t *buffer_;
   std::size_t filled_ = 0;
@@ -275,7 +277,7 @@ std::int16_t Unshrinker::run() {
 
 }  // namespace
 
-std::int16_t unshrink_entry(InflateInput &input, InflateOutput &output, std::span<std::uint8_t> work) {
+std::int16_t unshrink_entry(DecoderInput &input, DecoderOutput &output, std::span<std::uint8_t> work) {
   std::unique_ptr<UnshrinkTables> tables(new (std::nothrow) UnshrinkTables);
   std::unique_ptr<std::uint8_t[]> own_buffer;
   std::uint8_t *buffer = work.data();
@@ -289,6 +291,12 @@ std::int16_t unshrink_entry(InflateInput &input, InflateOutput &output, std::spa
   }
   Unshrinker unshrinker(input, output, *tables, buffer);
   return unshrinker.run();
+}
+
+DecodeResult decode_shrunk(EntryDecoding &entry) {
+  if (unshrink_entry(entry.input, entry.output, entry.window) == unshrink_ok) return {};
+  // Data no shrinker makes: the decoder stopped before the input's end.
+  return {DecodeResult::End::damaged, warning_bad_legacy_data};
 }
 
 }  // namespace untorvik32

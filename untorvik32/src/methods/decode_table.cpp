@@ -1,6 +1,5 @@
 // Builds linked decoding tables from code lengths: sizes each sub-table to the
-// codes that fall under it, keeps the end-of-block code inside one table, and
-// marks code space that no symbol uses as invalid.
+// codes that fall under it and marks code space that no symbol uses as invalid.
 #include "decode_table.h"
 
 #include <algorithm>
@@ -83,8 +82,6 @@ int build_decode_table(const std::uint8_t *lengths, unsigned count, unsigned sim
     if (length != 0 && length <= max_length) sorted[start[length]++] = symbol;
   }
 
-  const unsigned end_length = count > 256 ? lengths[256] : max_length;
-
   // Open tables, innermost last: bits covered before each, its size, and the
   // low bits of the code that lead into it.
   struct Level {
@@ -116,7 +113,6 @@ int build_decode_table(const std::uint8_t *lengths, unsigned count, unsigned sim
             free_patterns -= counts[before + size_bits];
           }
         }
-        if (before < end_length && end_length < before + size_bits) size_bits = end_length - before;
 
         const std::size_t entries = std::size_t{1} << size_bits;
         auto *chunk = new (std::nothrow) DecodeTable::Chunk{built.chunks_, nullptr};
@@ -150,7 +146,7 @@ int build_decode_table(const std::uint8_t *lengths, unsigned count, unsigned sim
       } else {
         const unsigned symbol = sorted[next_symbol++];
         if (symbol < simple_count) {
-          entry.operation = symbol == 256 ? decode_op_end : decode_op_literal;
+          entry.operation = decode_op_literal;
           entry.value = static_cast<std::uint16_t>(symbol);
         } else if (base != nullptr && extra != nullptr) {
           entry.operation = extra[symbol - simple_count];
@@ -175,7 +171,7 @@ int build_decode_table(const std::uint8_t *lengths, unsigned count, unsigned sim
   }
 
   out = std::move(built);
-  return (unused != 0 && longest != 1) ? 1 : 0;
+  return unused != 0 ? 1 : 0;
 }
 
 }  // namespace untorvik32
