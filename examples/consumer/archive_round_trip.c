@@ -5,7 +5,6 @@
  * Exit status 0 when the text came back unchanged. */
 #include <stdio.h>
 #include <string.h>
-#include <sys/stat.h>
 
 #include <torvik32.h>
 #include <untorvik32.h>
@@ -71,7 +70,7 @@ int main(int argc, char **argv) {
   Untorvik();
   if (listed != 1) return 1;
 
-  mkdir(out, 0755);
+  /* The library makes the destination folder when it is missing. */
   Untorvik_Initialise();
   Untorvik_ArchiveName(archive);
   Untorvik_ExtractTo(out);

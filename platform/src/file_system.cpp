@@ -15,6 +15,7 @@
 #include "operation_gate.h"
 #include "platform/file_stream.h"
 #include "platform/file_times.h"
+#include "platform/host_files.h"
 #include "platform/paths.h"
 #include "host_names.h"
 
@@ -224,15 +225,7 @@ bool is_executable(std::string_view path) {
 Status make_executable(std::string_view path) {
   auto host = host_of(path);
   if (!host) return Status::not_found;
-  struct stat info;
-  if (stat(host->c_str(), &info) != 0) return os_status();
-  if (!S_ISREG(info.st_mode)) return Status::invalid_argument;
-  mode_t mode = info.st_mode & 07777;
-  if (mode & S_IRUSR) mode |= S_IXUSR;
-  if (mode & S_IRGRP) mode |= S_IXGRP;
-  if (mode & S_IROTH) mode |= S_IXOTH;
-  if (chmod(host->c_str(), mode) != 0) return os_status();
-  return Status::ok;
+  return make_host_file_executable(*host);
 }
 
 }  // namespace platform

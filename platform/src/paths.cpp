@@ -4,6 +4,7 @@
 #include "platform/paths.h"
 
 #include <dirent.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -272,6 +273,11 @@ void reload_drives() {
   table.source = drives_setting();
   table.drives = parse_drives(table.source);
   table.built = true;
+}
+
+void forget_drive_setting() {
+  unsetenv(drives_variable);
+  reload_drives();
 }
 
 std::optional<DriveMapping> drive(char letter) {

@@ -9,11 +9,11 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 
 #include "operation_gate.h"
 #include "platform/file_times.h"
 #include "platform/paths.h"
+#include "platform/private_files.h"
 #include "host_names.h"
 
 namespace platform {
@@ -32,9 +32,7 @@ uint32_t take_number() { return next_number().fetch_add(1) & 0xFFFFu; }
 }  // namespace
 
 std::string temp_directory() {
-  const char *variable = std::getenv("TMPDIR");
-  std::string host = variable && *variable ? variable : "/tmp";
-  auto library = to_library_path(host);
+  auto library = to_library_path(host_temp_folder());
   std::string result = library ? *library : std::string(1, current_drive()) + ":\\";
   if (result.back() != '\\') result += '\\';
   return result;

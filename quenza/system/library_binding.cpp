@@ -1,11 +1,11 @@
-// Binding by name: dlopen of the library file at the first call of any of its
-// functions and dlsym of each function at its own first call. This is the
-// application's only use of the dynamic loader.
+// Binding by name: the library file is opened at the first call of any of
+// its functions and each function is looked up at its own first call. This
+// is the application's only use of the dynamic loader.
 #include "system/library_binding.h"
 
-#include <dlfcn.h>
-
 #include <map>
+
+#include "platform/dynamic_library.h"
 
 namespace quenza {
 
@@ -28,9 +28,8 @@ class LibraryFile {
   void *find(const char *function) {
     auto known = functions_.find(function);
     if (known != functions_.end()) return known->second;
-    if (handle_ == nullptr) handle_ = dlopen(file_.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle_ == nullptr) return nullptr;
-    void *address = dlsym(handle_, function);
+    if (!library_.is_open() && !library_.open(file_)) return nullptr;
+    void *address = library_.function(function);
     if (address != nullptr) functions_.emplace(function, address);
     return address;
   }
@@ -44,12 +43,11 @@ class LibraryFile {
  private:
   void unload() {
     functions_.clear();
-    if (handle_ != nullptr) dlclose(handle_);
-    handle_ = nullptr;
+    library_.close();
   }
 
   std::string file_;
-  void *handle_ = nullptr;
+  platform::DynamicLibrary library_;
   std::map<std::string, void *, std::less<>> functions_;
 };
 

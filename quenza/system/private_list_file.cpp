@@ -1,13 +1,10 @@
-// The private list file on POSIX: mkstemp gives a fresh name opened with
-// O_EXCL and mode 0600, so no other user can plant or read the list.
+// The private list file: the platform makes it under a fresh name with
+// exclusive creation and owner-only permissions, so no other user can plant
+// or read the list.
 #include "system/private_list_file.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
+#include "platform/host_files.h"
+#include "platform/private_files.h"
 
 namespace quenza {
 
@@ -15,32 +12,18 @@ PrivateListFile::~PrivateListFile() { remove(); }
 
 bool PrivateListFile::create(const std::vector<std::string> &lines) {
   remove();
-  const char *folder = std::getenv("TMPDIR");
-  std::string name = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/quenza-XXXXXX.lst";
-  int fd = mkstemps(name.data(), 4);
-  if (fd < 0) return false;
-  path_ = name;
-
   std::string text;
   for (const std::string &line : lines) text += line + "\r\n";
-  size_t written = 0;
-  while (written < text.size()) {
-    ssize_t count = ::write(fd, text.data() + written, text.size() - written);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) break;
-    written += static_cast<size_t>(count);
-  }
-  bool closed = ::close(fd) == 0;
-  if (written != text.size() || !closed) {
-    remove();
-    return false;
-  }
+  auto made = platform::create_private_file(platform::host_temp_folder(), "quenza-", ".lst", text);
+  if (!made) return false;
+  path_ = *made;
   return true;
 }
 
 bool PrivateListFile::remove() {
   if (path_.empty()) return true;
-  bool removed = ::unlink(path_.c_str()) == 0 || errno == ENOENT;
+  // A file already gone counts as removed.
+  bool removed = platform::remove_host_path(path_);
   path_.clear();
   return removed;
 }

@@ -71,6 +71,20 @@ TEST(DriveTable, FollowsTheSettingWhenItChangesWithoutAReload) {
   EXPECT_FALSE(platform::drive('1').has_value());
 }
 
+TEST(DriveTable, ForgettingTheSettingLeavesOnlyTheDefaultDriveAndAnEnvironmentWithoutIt) {
+  setenv("TORVIK_DRIVES", "C=/elsewhere;A=/floppy,removable", 1);
+  platform::reload_drives();
+  ASSERT_EQ(platform::drives().size(), 2u);
+  platform::forget_drive_setting();
+  // Gone from the environment, so the programs this one starts do not see it.
+  EXPECT_EQ(std::getenv("TORVIK_DRIVES"), nullptr);
+  std::vector<DriveMapping> drives = platform::drives();
+  ASSERT_EQ(drives.size(), 1u);
+  EXPECT_EQ(drives[0].letter, 'C');
+  EXPECT_EQ(drives[0].host_root, "");
+  EXPECT_FALSE(drives[0].removable);
+}
+
 TEST(DefaultDrives, MapHostPathsOntoDriveC) {
   unsetenv("TORVIK_DRIVES");
   platform::reload_drives();

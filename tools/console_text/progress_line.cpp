@@ -1,11 +1,10 @@
 // Fitting a progress line into the terminal's width.
 #include "progress_line.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
+
+#include "platform/terminal.h"
 
 namespace console_text {
 namespace {
@@ -51,9 +50,8 @@ std::string fit_progress_line(std::string_view before, std::string_view name, st
   return std::string(tail(line, room));
 }
 
-int terminal_width(int fd) {
-  winsize size{};
-  if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+int terminal_width(platform::StandardStream stream) {
+  if (int columns = platform::terminal_columns(stream); columns > 0) return columns;
   if (const char *columns = std::getenv("COLUMNS")) {
     int value = std::atoi(columns);
     if (value > 0) return value;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/terminal.h"
+
 namespace console_text {
 
 // `before` + `name` + `after` in at most `width` - 1 bytes (the last column
@@ -17,7 +19,7 @@ namespace console_text {
 // column, so a line of them is at most too short, never too long.
 std::string fit_progress_line(std::string_view before, std::string_view name, std::string_view after, int width);
 
-// The width in columns of the terminal on `fd`; else COLUMNS; else 80.
-int terminal_width(int fd);
+// The width in columns of the terminal on `stream`; else COLUMNS; else 80.
+int terminal_width(platform::StandardStream stream);
 
 }  // namespace console_text

@@ -56,7 +56,8 @@ std::string shown(const std::string &path) {
 // "Zipping NAME, P% done. (K of N)" within the terminal's width.
 void show_progress(const std::string &name, const std::string &percent, long number, const std::string &count) {
   std::string after = ", " + percent + "% done. (" + std::to_string(number) + " of " + count + ")";
-  std::string line = console_text::fit_progress_line("Zipping ", shown(name), after, console_text::terminal_width(2));
+  const int width = console_text::terminal_width(platform::StandardStream::error);
+  std::string line = console_text::fit_progress_line("Zipping ", shown(name), after, width);
   std::fprintf(stderr, "\r\033[K%s", line.c_str());
   progress_shown = true;
 }

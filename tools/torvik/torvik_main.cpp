@@ -1,13 +1,12 @@
 // The torvik command: sets the library's options from the command line and
 // runs it once. Exit status 0 on success, the error code otherwise.
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
-#include "password_input.h"
+#include "platform/hidden_input.h"
 #include "platform/paths.h"
+#include "platform/terminal.h"
 #include "torvik32.h"
 #include "torvik_command_line.h"
 #include "torvik_console.h"
@@ -57,7 +56,7 @@ int main(int argc, char **argv) {
   bool select_options = selecting || c.view;
 
   std::optional<std::string> password = c.password;
-  if (c.password_stdin) password = password_input::read_password_line("Password: ");
+  if (c.password_stdin) password = platform::read_hidden_line("Password: ");
   if ((c.password || c.password_stdin) && (!password || password->empty())) {
     // An empty password would write the entries unencrypted.
     std::fprintf(stderr, "torvik: no password given\n");
@@ -71,7 +70,9 @@ int main(int argc, char **argv) {
   if (names_from_here && c.relative_to.empty()) named_folders.stage(c.folders, c.patterns, c.archive, c.exclusions);
 
   Torvik_Initialise();
-  torvik_cli::install_console({c.quiet, isatty(2) != 0, isatty(0) != 0, &named_folders});
+  const bool error_at_terminal = platform::is_terminal(platform::StandardStream::error);
+  torvik_cli::install_console(
+      {c.quiet, error_at_terminal, platform::is_terminal(platform::StandardStream::input), &named_folders});
   // Spanned archives are named by drive letter; a host path gets its drive's.
   const bool spanning = c.span || c.span_images;
   Torvik_ArchiveName((spanning ? drive_letter_path(c.archive) : c.archive).c_str());
@@ -145,7 +146,7 @@ int main(int argc, char **argv) {
   int16_t code = Torvik_GetLastError();
   if (code != 0) return code > 0 && code < 256 ? code : 1;
   if (!c.quiet && !c.view) {
-    if (isatty(2)) std::fprintf(stderr, "\r\033[K");
+    if (error_at_terminal) std::fprintf(stderr, "\r\033[K");
     std::printf("%d %s processed.\n", result, result == 1 ? "entry" : "entries");
   }
   return 0;

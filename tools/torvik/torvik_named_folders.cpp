@@ -2,32 +2,15 @@
 // folder keep their own name in the archive.
 #include "torvik_named_folders.h"
 
-#include <signal.h>
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <set>
+
+#include "platform/private_files.h"
 
 namespace torvik_cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-// What the interruption handler removes: links first, then folders, deepest
-// first. Filled before the handler is installed and not changed while it is.
-std::vector<std::string> &interrupted_cleanup() {
-  static std::vector<std::string> paths;
-  return paths;
-}
-
-extern "C" void remove_links_and_end(int signal_number) {
-  for (const std::string &path : interrupted_cleanup())
-    if (unlink(path.c_str()) != 0) rmdir(path.c_str());
-  signal(signal_number, SIG_DFL);
-  raise(signal_number);
-}
 
 // The absolute, normalised form of a host path, without a trailing "/".
 std::string normal(const std::string &path) {
@@ -53,18 +36,14 @@ bool NamedFolders::make_staging_root(const std::vector<std::string> &staged_fold
   // not by the base) and not below a staged folder (the scan would find the
   // staging folder again through its own link).
   const std::string here = normal(".");
-  std::vector<std::string> places;
-  if (const char *tmpdir = std::getenv("TMPDIR"); tmpdir && *tmpdir) places.push_back(tmpdir);
-  for (const char *place : {"/tmp", "/var/tmp", "/dev/shm"}) places.push_back(place);
-  for (const std::string &place : places) {
+  for (const std::string &place : platform::host_temp_folders()) {
     std::string parent = normal(place);
     if (inside(parent, here)) continue;
     bool below_staged = false;
     for (const std::string &folder : staged_folders) below_staged = below_staged || inside(parent, folder);
     if (below_staged) continue;
-    std::string pattern = parent + "/torvik-names-XXXXXX";
-    if (mkdtemp(pattern.data())) {
-      root_ = pattern;
+    if (auto folder = platform::create_private_folder(parent, "torvik-names-")) {
+      root_ = *folder;
       return true;
     }
   }
@@ -110,18 +89,12 @@ void NamedFolders::stage(const std::vector<std::pair<std::string, std::size_t>> 
     if (inside(archive_path, absolute)) exclusions.push_back(name + archive_path.substr(absolute.size()));
   }
 
-  std::vector<std::string> &cleanup = interrupted_cleanup();
+  // An interruption removes links first, then folders, deepest first.
+  std::vector<std::string> cleanup;
   for (const Link &link : links_) cleanup.push_back(link.path);
   for (auto slot = slots_.rbegin(); slot != slots_.rend(); ++slot) cleanup.push_back(*slot);
   cleanup.push_back(root_);
-  // A signal the command was started to ignore stays ignored.
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-    struct sigaction current {};
-    if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
-      signal(signal_number, remove_links_and_end);
-      handled_signals_.push_back(signal_number);
-    }
-  }
+  removed_when_interrupted_.emplace(std::move(cleanup));
 }
 
 std::string NamedFolders::typed_path(const std::string &host_path) const {
@@ -132,9 +105,7 @@ std::string NamedFolders::typed_path(const std::string &host_path) const {
 
 void NamedFolders::remove_all() {
   if (root_.empty()) return;
-  for (int signal_number : handled_signals_) signal(signal_number, SIG_DFL);
-  handled_signals_.clear();
-  interrupted_cleanup().clear();
+  removed_when_interrupted_.reset();
   // Each link is removed as a link; nothing it points to is touched.
   std::error_code ec;
   for (const Link &link : links_) fs::remove(link.path, ec);

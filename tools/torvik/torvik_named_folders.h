@@ -8,9 +8,12 @@
 // command is interrupted.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/interruption.h"
 
 namespace torvik_cli {
 
@@ -46,7 +49,7 @@ class NamedFolders {
   std::string root_;                // the staging folder; empty until needed
   std::vector<std::string> slots_;  // its sub-folders, one per pattern, for names that repeat
   std::vector<Link> links_;
-  std::vector<int> handled_signals_;  // signals whose handler removes the links
+  std::optional<platform::RemovedWhenInterrupted> removed_when_interrupted_;  // while links exist
 };
 
 }  // namespace torvik_cli

@@ -108,9 +108,9 @@ int16_t ConsoleReporter::handle(int kind, const std::string &text) {
       if (!settings_.progress_line || settings_.quiet || f.size() < 7) break;
       const std::string after =
           " " + f[4] + "% (" + std::to_string(std::atol(f[6].c_str()) + 1) + " of " + f[5] + ")";
-      const std::string line = console_text::fit_progress_line(kind == TORVIK_MSG_EXTRACT_PROGRESS ? "extracting " : "testing ",
-                                                               shown_path(f[1]), after,
-                                                               console_text::terminal_width(2));
+      const int width = console_text::terminal_width(platform::StandardStream::error);
+      const std::string line =
+          console_text::fit_progress_line(kind == TORVIK_MSG_EXTRACT_PROGRESS ? "extracting " : "testing ", shown_path(f[1]), after, width);
       std::fprintf(stderr, "\r\033[K%s", line.c_str());
       std::fflush(stderr);
       progress_shown_ = true;

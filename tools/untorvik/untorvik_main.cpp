@@ -1,14 +1,13 @@
 // The untorvik command: untorvik [-l|-t|-x] [options] ARCHIVE [PATTERN...].
 // Sets the decompression library's options from the command line, runs it and
 // turns its last error and warning into the exit status.
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 
 #include "command_line.h"
 #include "console_reporter.h"
-#include "password_input.h"
+#include "platform/hidden_input.h"
+#include "platform/terminal.h"
 #include "untorvik32.h"
 
 namespace {
@@ -24,7 +23,7 @@ int run(const untorvik_cli::CommandLine &line) {
   std::optional<std::string> password = line.password;
   if (line.password_stdin) {
     // Read before anything else: the overwrite prompts take later lines.
-    password = password_input::read_password_line("Password: ");
+    password = platform::read_hidden_line("Password: ");
     if (!password) {
       std::fprintf(stderr, "untorvik: no password given\n");
       return 3;
@@ -35,8 +34,9 @@ int run(const untorvik_cli::CommandLine &line) {
   settings.testing = line.job == Job::test;
   settings.quiet = line.quiet;
   settings.show_comment = line.show_comment;
-  settings.progress_line = isatty(2);
-  settings.can_ask = isatty(0) && isatty(2);
+  using platform::StandardStream;
+  settings.progress_line = platform::is_terminal(StandardStream::error);
+  settings.can_ask = platform::is_terminal(StandardStream::input) && platform::is_terminal(StandardStream::error);
   untorvik_cli::ConsoleReporter reporter(settings);
 
   Untorvik_Initialise();

@@ -1,6 +1,7 @@
 // The services of the host system the self-extractor needs beyond the
-// decompression library: its own file, terminals and hidden input, a name the
-// library accepts for the archive, and starting a program without a shell.
+// decompression library and the platform layer: its own file's tail, whether
+// a person can be asked, lines of input, a name the library accepts for the
+// archive, and starting the archive's program.
 #pragma once
 
 #include <optional>
@@ -10,10 +11,6 @@
 #include "sfx_plan.h"
 
 namespace torsfx32 {
-
-// The path of the running program's own file, found through the system, not
-// through argv[0]; nullopt when the system does not say.
-std::optional<std::string> own_file();
 
 // The last `count` bytes of a file (fewer when it is shorter); nullopt when
 // it cannot be read.
@@ -26,10 +23,6 @@ bool at_terminal();
 // One line from standard input without its line end; nullopt at the end of
 // the input.
 std::optional<std::string> read_line();
-
-// Asks for a password: on a terminal `prompt` goes to standard error and the
-// typing is not shown; otherwise one line is read from standard input.
-std::optional<std::string> read_password(const std::string &prompt);
 
 // Overwrites a text's bytes before it is released.
 void forget(std::string &secret);

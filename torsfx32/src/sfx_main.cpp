@@ -2,13 +2,13 @@
 // the settings block at the end of its own file, says what it holds and where
 // it will put it, asks, extracts with the decompression library linked in,
 // and may then run the program the archive names, with consent and no shell.
-#include <stdlib.h>
-
 #include <cstdio>
 #include <string>
 
 #include "common/sfx_settings.h"
+#include "platform/hidden_input.h"
 #include "platform/paths.h"
+#include "platform/programs.h"
 #include "sfx_console.h"
 #include "sfx_host.h"
 #include "sfx_options.h"
@@ -83,7 +83,7 @@ int offer_program(const std::string &auto_execute, const std::string &folder, co
 }
 
 int run(const SfxOptions &options) {
-  auto self = own_file();
+  auto self = platform::own_program_file();
   if (!self) {
     std::fprintf(stderr, "error 9: %s: cannot find this program's own file\n", explained(9, false).c_str());
     return 9;
@@ -141,7 +141,7 @@ int run(const SfxOptions &options) {
   request.restore_structure = settings.restore_structure;
   request.overwrite = options.overwrite;
   if (settings.password_prompt) {
-    if (auto password = read_password("Password: ")) {
+    if (auto password = platform::read_hidden_line("Password: ")) {
       request.password = std::move(*password);
       request.with_password = true;
     }
@@ -159,8 +159,7 @@ int run(const SfxOptions &options) {
 int main(int argc, char **argv) {
   // Host paths are taken as they are: the drive mapping of the libraries'
   // tests has no say over where a self-extractor reads or writes.
-  unsetenv("TORVIK_DRIVES");
-  platform::reload_drives();
+  platform::forget_drive_setting();
   std::string program = program_name(argc > 0 ? argv[0] : nullptr);
   std::string error;
   auto options = parse_sfx_options(argc, argv, error);

@@ -29,6 +29,11 @@ std::vector<DriveMapping> drives();
 // Forces the drive table to be rebuilt from TORVIK_DRIVES now.
 void reload_drives();
 
+// Removes TORVIK_DRIVES from the environment of this process (and so of the
+// programs it starts) and goes back to the default drives: host paths are
+// then taken as they are.
+void forget_drive_setting();
+
 // The mapping of a drive letter (either case); nullopt when the drive is missing.
 std::optional<DriveMapping> drive(char letter);
 
