@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <latch>
@@ -29,6 +30,7 @@ using torvik32::WorkerCounts;
 // How long a test waits for what the workers will do at once, before it
 // fails instead of hanging: only broken workers take that long.
 constexpr std::chrono::seconds patience{30};
+
 // "prefix" n "suffix", built up in place.
 std::string numbered(const char *prefix, long n, const char *suffix = "") {
   std::string out(prefix);
@@ -172,8 +174,8 @@ TEST_F(WorkersTest, RecordsWhatTheRunsThreadWouldMake) {
   workers.start();
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     SCOPED_TRACE(i);
-    // Every other entry is taken at once: a worker may still be making it
-    // (take() waits), or none has started it (the run's thread makes it).
+    // Even entries once made; odd ones at once, when a worker may still be
+    // making one (take() waits) or none has started it (no record).
     if (i % 2 == 0) {
       ASSERT_TRUE(workers.wait_until_made(i, patience));
       expect_made_as_here(workers.take(i), jobs[i], contents[i]);
