@@ -17,11 +17,21 @@ function(torvik_add_gtest name)
   if(T_LABELS)
     set(labels ${T_LABELS})
   endif()
-  set(properties LABELS "${labels}")
+  list(GET labels 0 first_label)
+  set(properties LABELS ${first_label})
   if(T_RESOURCE_LOCK)
     list(APPEND properties RESOURCE_LOCK ${T_RESOURCE_LOCK})
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+  # A list of labels does not survive the way into the discovered tests: a
+  # second file, read by CTest after theirs, gives them all.
+  list(LENGTH labels label_count)
+  if(label_count GREATER 1)
+    set(label_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+    file(WRITE ${label_file}
+      "if(DEFINED ${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\")\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
+  endif()
 endfunction()
 
 # torvik_add_fuzzer(NAME SOURCE LIBS ...)

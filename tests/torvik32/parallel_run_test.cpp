@@ -1,6 +1,7 @@
 // Runs with worker threads against runs without: the same archive bytes and
 // the same messages in the same order, for trees of many kinds, prompts,
-// aborts at every message, full disks and read errors.
+// aborts at every message, full disks and read errors; and runs with several
+// threads do write entries their workers made.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -11,6 +12,8 @@
 #include <regex>
 #include <set>
 
+#include "common/messages.h"
+#include "entry_workers.h"
 #include "platform/write_faults.h"
 #include "torvik_sandbox.h"
 
@@ -44,13 +47,45 @@ std::string text_bytes(std::size_t size, unsigned seed) {
   return out;
 }
 
-// One whole run: what it returned, reported and wrote.
+// What the threads of compression runs have done since `before`.
+torvik32::WorkerCounts since(const torvik32::WorkerCounts &before) {
+  torvik32::WorkerCounts now = torvik32::worker_counts();
+  return {now.started - before.started, now.made_by_workers - before.made_by_workers,
+          now.made_while_waiting - before.made_while_waiting, now.taken - before.taken};
+}
+
+// Whether the run wrote entries its workers made: a worker thread made at
+// least one entry, and the run took at least one record in an entry's place.
+testing::AssertionResult used_its_workers(const torvik32::WorkerCounts &work) {
+  if (work.made_by_workers > 0 && work.taken > 0) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "workers made " << work.made_by_workers << " entries, the run's thread "
+                                     << work.made_while_waiting << " while it waited; " << work.taken
+                                     << " records taken";
+}
+
+// At the run's first finished entry, holds the run until its workers have
+// made all they may: the run then meets entries made ahead, whatever the
+// scheduler did. Without workers it returns at once.
+void let_workers_settle_at_first_entry(int32_t kind) {
+  if (kind != common::EntryDone) return;
+  for (const Message &m : TorvikSandbox::messages())
+    if (m.kind == common::EntryDone) return;
+  torvik32::wait_until_workers_settle();
+}
+
+int16_t record_after_workers_settle(int32_t library, int32_t kind, const char *text) {
+  let_workers_settle_at_first_entry(kind);
+  return TorvikSandbox::record_message(library, kind, text);
+}
+
+// One whole run: what it returned, reported and wrote, and what its threads did.
 struct RunRecord {
   int32_t result = 0;
   int16_t error = 0;
   int16_t warning = 0;
   std::vector<Message> log;
   std::string archive;
+  torvik32::WorkerCounts work;
 };
 
 // Temporary archive names differ from run to run; error details may name one.
@@ -77,6 +112,11 @@ bool same_logs(const std::vector<Message> &a, const std::vector<Message> &b, std
 
 class ParallelRunTest : public TorvikSandbox {
  protected:
+  void SetUp() override {
+    TorvikSandbox::SetUp();
+    Torvik_InstallCallback(&record_after_workers_settle);
+  }
+
   fs::path tree() const { return work() / "tree"; }
   fs::path archive_host() const { return work() / "out.zip"; }
   std::string archive() const { return lib(archive_host()); }
@@ -102,7 +142,9 @@ class ParallelRunTest : public TorvikSandbox {
     options();
     EXPECT_EQ(Torvik_SetThreads(static_cast<int32_t>(threads)), static_cast<int16_t>(threads));
     RunRecord r;
+    const torvik32::WorkerCounts counted = torvik32::worker_counts();
     r.result = Torvik();
+    r.work = since(counted);
     r.error = Torvik_GetLastError();
     r.warning = Torvik_GetLastWarning();
     r.log = messages();
@@ -115,12 +157,15 @@ class ParallelRunTest : public TorvikSandbox {
     return r;
   }
 
-  // Runs with 1, 2 and 4 threads and expects the same record from each.
+  // Runs with 1, 2 and 4 threads and expects the same record from each, and
+  // the runs with several threads to have used them.
   RunRecord expect_same_runs(const std::function<void()> &options,
                              const std::map<int, std::vector<int16_t>> &replies_by_kind = {}) {
     RunRecord one = run(1, options, replies_by_kind);
+    EXPECT_EQ(one.work.started, 0u);
     for (unsigned threads : {2u, 4u}) {
       RunRecord many = run(threads, options, replies_by_kind);
+      EXPECT_TRUE(used_its_workers(many.work)) << threads << " threads";
       EXPECT_EQ(many.result, one.result) << threads << " threads";
       EXPECT_EQ(many.error, one.error) << threads << " threads";
       EXPECT_EQ(many.warning, one.warning) << threads << " threads";
@@ -277,7 +322,8 @@ TEST_F(ReplacementTest, NeverAndAlwaysReplaceGiveTheSameArchiveWithAnyThreadCoun
 }
 
 // The callback may change files while the run goes on; an entry is made of
-// its file as it stands when the run reaches it, as without workers.
+// its file as it stands when the run reaches it, as without workers. The
+// workers have made every entry before the files change.
 TEST_F(ParallelRunTest, FileChangedByTheCallbackIsTakenAsItIsThen) {
   for (int i = 0; i < 10; ++i) write_host(tree() / (numbered("f", i)), text_bytes(20000, i));
   static fs::path changed, removed;
@@ -289,9 +335,10 @@ TEST_F(ParallelRunTest, FileChangedByTheCallbackIsTakenAsItIsThen) {
     for (int i = 0; i < 10; ++i) write_host(tree() / (numbered("f", i)), text_bytes(20000, i));
     messages().clear();
     Torvik_InstallCallback([](int32_t, int32_t kind, const char *text) -> int16_t {
+      let_workers_settle_at_first_entry(kind);
       messages().push_back({kind, text});
-      // After the first entry, while workers may have made the later ones.
-      if (kind == 13 && messages().size() < 20) {
+      // After the first entry, once workers have made the later ones.
+      if (kind == common::EntryDone && messages().size() < 20) {
         write_host(changed, new_content);
         fs::remove(removed);
       }
@@ -299,8 +346,15 @@ TEST_F(ParallelRunTest, FileChangedByTheCallbackIsTakenAsItIsThen) {
     });
     add_tree_options(2);
     Torvik_SetThreads(static_cast<int32_t>(threads));
+    const torvik32::WorkerCounts before = torvik32::worker_counts();
     EXPECT_EQ(Torvik(), 9) << threads;
+    const torvik32::WorkerCounts work = since(before);
     EXPECT_EQ(Torvik_GetLastWarning(), 2) << threads;
+    if (threads > 1) {
+      EXPECT_TRUE(used_its_workers(work));
+      // The records of the changed and the removed file were left unused.
+      EXPECT_GE(work.made_by_workers + work.made_while_waiting, work.taken + 2);
+    }
     ReadArchive a = read_zip(read_host(archive_host()));
     ASSERT_TRUE(a.ok) << a.error;
     auto files = contents(a);
@@ -308,7 +362,7 @@ TEST_F(ParallelRunTest, FileChangedByTheCallbackIsTakenAsItIsThen) {
     EXPECT_EQ(files.count("tree/f8"), 0u) << threads;
     fs::remove(archive_host());
   }
-  Torvik_InstallCallback(&record_message);
+  Torvik_InstallCallback(&record_after_workers_settle);
 }
 
 // Every message of a run answered with 255, or with Torvik_Abort(1): the run
@@ -369,7 +423,7 @@ TEST_P(AbortEverywhere, StopsCleanlyAndLeavesTheArchive) {
     EXPECT_EQ(one.error, 255) << at;
     EXPECT_EQ(one.log.back().kind, 22) << at;
   }
-  Torvik_InstallCallback(&record_message);
+  Torvik_InstallCallback(&record_after_workers_settle);
 }
 
 INSTANTIATE_TEST_SUITE_P(ReplyOrFlag, AbortEverywhere, testing::Values(false, true),
@@ -394,7 +448,9 @@ TEST_F(ParallelRunTest, FullDiskAtEveryWriteGivesTheSameMessages) {
     EXPECT_EQ(one.error, many.error) << n;
     EXPECT_TRUE(one.archive == many.archive) << n;
     completed = one.error == 0;
-    if (!completed) {
+    if (completed) {
+      EXPECT_TRUE(used_its_workers(many.work));
+    } else {
       EXPECT_EQ(one.error, 14) << n;
       EXPECT_TRUE(many.archive.empty()) << n;
     }
@@ -442,7 +498,11 @@ TEST_F(ParallelRunTest, SpannedImagesAreTheSameWithAnyThreadCount) {
     Torvik_SpanCreateImages(1);
     Torvik_SpanSizes(500000, 400000);
     Torvik_SetThreads(static_cast<int32_t>(threads));
+    const torvik32::WorkerCounts before = torvik32::worker_counts();
     EXPECT_EQ(Torvik(), 9);
+    if (threads > 1) {
+      EXPECT_TRUE(used_its_workers(since(before))) << threads << " threads";
+    }
     EXPECT_EQ(Torvik_GetLastError(), 0);
     std::string set = volumes();
     EXPECT_GT(set.size(), 500000u);
@@ -469,6 +529,7 @@ TEST_F(ParallelRunTest, EncryptedRunsSendTheSameMessages) {
   // The ten random header bytes differ; everything else has the same size.
   EXPECT_EQ(one.archive.size(), many.archive.size());
   EXPECT_EQ(many.error, 0);
+  EXPECT_TRUE(used_its_workers(many.work));
 }
 
 TEST(ThreadSetting, SetterAcceptsOneToSixtyFourAndZeroRestoresTheDefault) {

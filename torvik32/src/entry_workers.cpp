@@ -46,7 +46,63 @@ class RecordingSink final : public EntryDataSink {
   const std::atomic<bool> &stop_;
 };
 
+// The counts of what worker threads did, and the EntryWorkers alive, for
+// tests. Two locks: a test waiting for workers to settle holds the second
+// while the workers count their entries under the first.
+struct Counting {
+  common::Mutex lock;
+  std::condition_variable changed;
+  WorkerCounts counts GUARDED_BY(lock);
+};
+Counting &counting() {
+  static Counting c;
+  return c;
+}
+
+void count(uint64_t WorkerCounts::*field) {
+  Counting &c = counting();
+  {
+    common::MutexLock guard(c.lock);
+    ++(c.counts.*field);
+  }
+  c.changed.notify_all();
+}
+
+struct Alive {
+  common::Mutex lock;
+  std::vector<EntryWorkers *> workers GUARDED_BY(lock);
+};
+Alive &alive() {
+  static Alive a;
+  return a;
+}
+
 }  // namespace
+
+WorkerCounts worker_counts() {
+  Counting &c = counting();
+  common::MutexLock guard(c.lock);
+  return c.counts;
+}
+
+bool wait_for_worker_counts(const std::function<bool(const WorkerCounts &)> &reached,
+                            std::chrono::milliseconds limit) {
+  Counting &c = counting();
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  common::MutexLock guard(c.lock);
+  while (!reached(c.counts))
+    if (!guard.wait_until(c.changed, deadline)) return reached(c.counts);
+  return true;
+}
+
+void wait_until_workers_settle() {
+  Alive &a = alive();
+  common::MutexLock guard(a.lock);
+  for (EntryWorkers *workers : a.workers) {
+    common::MutexLock lock(workers->lock_);
+    while (!workers->settled()) lock.wait(workers->settled_);
+  }
+}
 
 unsigned default_thread_count() {
   if (unsigned set = platform::thread_count_setting(max_threads)) return set;
@@ -64,28 +120,40 @@ uint64_t EntryWorkers::reservation_for(uint64_t size) {
 }
 
 EntryWorkers::EntryWorkers(unsigned threads, uint64_t budget, std::string password)
-    : threads_(std::max(threads, 1u)), budget_(budget), password_(std::move(password)) {}
+    : threads_(std::max(threads, 1u)), budget_(budget), password_(std::move(password)) {
+  Alive &a = alive();
+  common::MutexLock guard(a.lock);
+  a.workers.push_back(this);
+}
 
 void EntryWorkers::help_while_waiting(DeflateEncoder &encoder) {
-  std::lock_guard<std::mutex> guard(lock_);
+  common::MutexLock guard(lock_);
   helper_encoder_ = &encoder;
 }
 
 EntryWorkers::Helper::Helper(DeflateEncoder &encoder, const std::string &password) : producer(encoder, password) {}
 
-EntryWorkers::~EntryWorkers() {
+void EntryWorkers::stop() {
   {
-    std::lock_guard<std::mutex> guard(lock_);
+    common::MutexLock guard(lock_);
     stop_ = true;
   }
   work_ready_.notify_all();
+  settled_.notify_all();
+}
+
+EntryWorkers::~EntryWorkers() {
+  stop();
   for (auto &worker : workers_) worker.join();
+  Alive &a = alive();
+  common::MutexLock guard(a.lock);
+  std::erase(a.workers, this);
 }
 
 std::size_t EntryWorkers::add(EntryJob job) {
   std::size_t n;
   {
-    std::lock_guard<std::mutex> guard(lock_);
+    common::MutexLock guard(lock_);
     Job &added = jobs_.emplace_back();
     added.job = std::move(job);
     added.reservation = reservation_for(added.job.size);
@@ -99,13 +167,13 @@ std::size_t EntryWorkers::add(EntryJob job) {
 }
 
 const EntryJob &EntryWorkers::job(std::size_t n) {
-  std::lock_guard<std::mutex> guard(lock_);
+  common::MutexLock guard(lock_);
   return jobs_[n].job;
 }
 
 void EntryWorkers::reorder(std::vector<std::size_t> order) {
   {
-    std::lock_guard<std::mutex> guard(lock_);
+    common::MutexLock guard(lock_);
     order_ = std::move(order);
     next_ = 0;
   }
@@ -121,18 +189,33 @@ void EntryWorkers::start() {
       break;
     }
   }
+  common::MutexLock guard(lock_);
+  started_ = static_cast<unsigned>(workers_.size());
 }
 
-bool EntryWorkers::claim(std::size_t &n, uint64_t largest) {
-  if (stop_) return false;
+EntryWorkers::Job *EntryWorkers::next_to_start(uint64_t largest) {
+  if (stop_) return nullptr;
   while (next_ < order_.size() && jobs_[order_[next_]].state != State::waiting) ++next_;
-  if (next_ >= order_.size()) return false;
+  if (next_ >= order_.size()) return nullptr;
   Job &job = jobs_[order_[next_]];
   // Entries start in order; the next one waits until the run has written
   // enough of those made before it.
-  if (held_ != 0 && held_ + job.reservation > budget_) return false;
-  if (job.reservation > largest) return false;
+  if (held_ != 0 && held_ + job.reservation > budget_) return nullptr;
+  if (job.reservation > largest) return nullptr;
+  return &job;
+}
+
+bool EntryWorkers::settled() {
+  if (stop_ || started_ == 0) return true;
+  return running_ == 0 && !next_to_start(budget_);
+}
+
+bool EntryWorkers::claim(std::size_t &n, uint64_t largest) {
+  Job *next = next_to_start(largest);
+  if (!next) return false;
+  Job &job = *next;
   job.state = State::running;
+  ++running_;
   if (!spares_.empty()) {
     job.data.bytes = std::move(spares_.back().bytes);
     job.data.steps = std::move(spares_.back().steps);
@@ -141,21 +224,21 @@ bool EntryWorkers::claim(std::size_t &n, uint64_t largest) {
   job.holds = true;
   held_ += job.reservation;
   n = order_[next_++];
+  count(&WorkerCounts::started);
   return true;
 }
 
-bool EntryWorkers::next_job(std::unique_lock<std::mutex> &lock, std::size_t &n) {
+bool EntryWorkers::next_job(common::MutexLock &lock, std::size_t &n) {
   for (;;) {
     if (stop_) return false;
     if (claim(n, budget_)) return true;
-    work_ready_.wait(lock);
+    lock.wait(work_ready_);
   }
 }
 
-void EntryWorkers::run_claimed(std::unique_lock<std::mutex> &lock, std::size_t n, EntryDataProducer &producer,
-                               platform::File &input) {
+void EntryWorkers::run_claimed(std::size_t n, EntryDataProducer &producer, platform::File &input, bool worker) {
   Job &job = jobs_[n];
-  lock.unlock();
+  lock_.unlock();
   bool made = false;
   try {
     make(job, producer, input);
@@ -165,7 +248,7 @@ void EntryWorkers::run_claimed(std::unique_lock<std::mutex> &lock, std::size_t n
     // compresses the entry itself if it still needs it.
   }
   input.close();
-  lock.lock();
+  lock_.lock();
   // Freed memory can let a waiting worker start.
   const bool frees = job.cancelled || !made;
   if (job.cancelled) {
@@ -173,6 +256,7 @@ void EntryWorkers::run_claimed(std::unique_lock<std::mutex> &lock, std::size_t n
     job.state = State::finished;
   } else if (made) {
     job.state = State::done;
+    count(worker ? &WorkerCounts::made_by_workers : &WorkerCounts::made_while_waiting);
   } else {
     free_job(job);
     job.state = State::given_up;
@@ -180,6 +264,7 @@ void EntryWorkers::run_claimed(std::unique_lock<std::mutex> &lock, std::size_t n
   // Only the job the run's thread waits for wakes it.
   if (n == awaited_) job_done_.notify_all();
   if (frees) work_ready_.notify_all();
+  if (--running_ == 0) settled_.notify_all();
 }
 
 void EntryWorkers::make(Job &job, EntryDataProducer &producer, platform::File &input) {
@@ -208,11 +293,11 @@ void EntryWorkers::work() {
   DeflateEncoder encoder;
   EntryDataProducer producer(encoder, password_);
   platform::File input;
-  std::unique_lock<std::mutex> lock(lock_);
+  common::MutexLock lock(lock_);
   for (;;) {
     std::size_t n = 0;
     if (!next_job(lock, n)) return;
-    run_claimed(lock, n, producer, input);
+    run_claimed(n, producer, input, true);
   }
 }
 
@@ -234,10 +319,11 @@ void EntryWorkers::free_job(Job &job) {
 }
 
 const RecordedEntryData *EntryWorkers::take(std::size_t n) {
-  std::unique_lock<std::mutex> lock(lock_);
+  common::MutexLock lock(lock_);
   Job &job = jobs_[n];
   if (job.state == State::waiting) {
     job.state = State::own_thread;
+    settled_.notify_all();
     return nullptr;
   }
   while (job.state == State::running) {
@@ -247,11 +333,11 @@ const RecordedEntryData *EntryWorkers::take(std::size_t n) {
     // a small one: meanwhile the run sends no message and cannot be stopped.
     if (helper_encoder_ && claim(later, helped_entry_limit)) {
       if (!helper_) helper_ = std::make_unique<Helper>(*helper_encoder_, password_);
-      run_claimed(lock, later, helper_->producer, helper_->input);
+      run_claimed(later, helper_->producer, helper_->input, false);
       continue;
     }
     awaited_ = n;
-    job_done_.wait(lock, [&job] { return job.state != State::running; });
+    while (job.state == State::running) lock.wait(job_done_);
     awaited_ = no_job;
   }
   if (job.state != State::done) return nullptr;
@@ -267,20 +353,30 @@ const RecordedEntryData *EntryWorkers::take(std::size_t n) {
     work_ready_.notify_all();
     return nullptr;
   }
+  count(&WorkerCounts::taken);
   return &job.data;
 }
 
-void EntryWorkers::wait_until_made(std::size_t n) {
-  std::unique_lock<std::mutex> lock(lock_);
+bool EntryWorkers::wait_until_made(std::size_t n, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  common::MutexLock lock(lock_);
   Job &job = jobs_[n];
   awaited_ = n;
-  job_done_.wait(lock, [&job] { return job.state != State::waiting && job.state != State::running; });
+  bool in_time = true;
+  while (in_time && (job.state == State::waiting || job.state == State::running))
+    in_time = lock.wait_until(job_done_, deadline);
   awaited_ = no_job;
+  return job.state != State::waiting && job.state != State::running;
+}
+
+uint64_t EntryWorkers::held() {
+  common::MutexLock guard(lock_);
+  return held_;
 }
 
 void EntryWorkers::release(std::size_t n) {
   {
-    std::lock_guard<std::mutex> guard(lock_);
+    common::MutexLock guard(lock_);
     Job &job = jobs_[n];
     if (job.state != State::done) return;
     free_job(job);
@@ -291,11 +387,12 @@ void EntryWorkers::release(std::size_t n) {
 
 void EntryWorkers::cancel(std::size_t n) {
   {
-    std::lock_guard<std::mutex> guard(lock_);
+    common::MutexLock guard(lock_);
     Job &job = jobs_[n];
     switch (job.state) {
       case State::waiting:
         job.state = State::finished;
+        settled_.notify_all();
         return;
       case State::running:
         job.cancelled = true;

@@ -7,16 +7,18 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/thread_safety.h"
 #include "entry_data.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
@@ -65,6 +67,23 @@ inline constexpr std::size_t no_job = static_cast<std::size_t>(-1);
 // TORVIK_THREADS (1..64), else the number of processors (at most 64).
 unsigned default_thread_count();
 
+// What the threads of every EntryWorkers in the process have done so far:
+// tests see from it that threads did the work they are there for.
+struct WorkerCounts {
+  uint64_t started = 0;             // entries a worker or the helping run's thread began
+  uint64_t made_by_workers = 0;     // entries a worker thread made
+  uint64_t made_while_waiting = 0;  // entries the run's thread made while it waited in take()
+  uint64_t taken = 0;               // records take() handed to the run's thread
+};
+WorkerCounts worker_counts();
+// Waits until `reached` holds for the counts, at most `limit`; whether it held.
+bool wait_for_worker_counts(const std::function<bool(const WorkerCounts &)> &reached,
+                            std::chrono::milliseconds limit);
+// Waits until every EntryWorkers alive has started what it may and finished
+// what it started (or is stopped). A test holds a run's thread here, in its
+// callback, so that the run meets entries made ahead whatever the timing.
+void wait_until_workers_settle();
+
 class EntryWorkers {
  public:
   // Memory that entries made ahead may hold at once, for `threads` workers.
@@ -105,14 +124,19 @@ class EntryWorkers {
   // it). From then on no worker touches it.
   const RecordedEntryData *take(std::size_t n);
   // Waits until the workers have made or given up entry `n` (which they will
-  // once the entries before it are released); tests use it to see what the
-  // workers did before the run's thread asks.
-  void wait_until_made(std::size_t n);
+  // once the entries before it are released), at most `limit`; whether they
+  // had. Tests use it to see what the workers did before the run's thread asks.
+  bool wait_until_made(std::size_t n, std::chrono::milliseconds limit);
   // Frees what entry `n` holds, once its data has been written.
   void release(std::size_t n);
   // Entry `n` will not be written (its old entry is kept): no worker starts
   // it, one making it stops, and what it holds is freed.
   void cancel(std::size_t n);
+  // Memory the entries started and not yet freed hold against the budget.
+  uint64_t held();
+  // No entry starts from now on, and those being made are given up; the
+  // destructor then only waits for the threads.
+  void stop();
 
  private:
   enum class State { waiting, running, done, given_up, own_thread, finished };
@@ -134,38 +158,53 @@ class EntryWorkers {
     platform::File input;
   };
 
+  friend void wait_until_workers_settle();
+
   void work();
-  // Marks the next entry in order as running and gives its number, when the
-  // budget allows and its reservation is at most `largest`.
-  bool claim(std::size_t &n, uint64_t largest);
-  bool next_job(std::unique_lock<std::mutex> &lock, std::size_t &n);
-  // Makes the claimed entry `n` with the lock released, then records how it ended.
-  void run_claimed(std::unique_lock<std::mutex> &lock, std::size_t n, EntryDataProducer &producer,
-                   platform::File &input);
+  // The next entry in order, when the budget allows it to start and its
+  // reservation is at most `largest`; null otherwise.
+  Job *next_to_start(uint64_t largest) REQUIRES(lock_);
+  // Marks that entry as running and gives its number.
+  bool claim(std::size_t &n, uint64_t largest) REQUIRES(lock_);
+  bool next_job(common::MutexLock &lock, std::size_t &n) REQUIRES(lock_);
+  // Makes the claimed entry `n` with the lock released, then records how it
+  // ended; `worker`: on a worker thread, not the run's.
+  void run_claimed(std::size_t n, EntryDataProducer &producer, platform::File &input, bool worker)
+      REQUIRES(lock_);
   void make(Job &job, EntryDataProducer &producer, platform::File &input);
-  void free_job(Job &job);
+  void free_job(Job &job) REQUIRES(lock_);
+  // Nothing more will start until something is freed, added or reordered,
+  // and nothing is being made.
+  bool settled() REQUIRES(lock_);
 
   const unsigned threads_;
   const uint64_t budget_;
   const std::string password_;
 
-  std::mutex lock_;
+  common::Mutex lock_;
   std::condition_variable work_ready_;  // a job may start, or stop
   std::condition_variable job_done_;    // a running job has ended
-  std::deque<Job> jobs_;
-  std::vector<std::size_t> order_;  // the order workers take jobs in
-  std::size_t next_ = 0;            // no job of order_ before it is waiting
-  uint64_t held_ = 0;     // reservations of running and done jobs
-  std::size_t awaited_ = no_job;  // the job the run's thread waits for
+  std::condition_variable settled_;     // settled() may have become true
+  // A running job, its record included, is its maker's alone; a done one the
+  // run's thread's alone. The rest of a job, and everything here, is guarded.
+  std::deque<Job> jobs_ GUARDED_BY(lock_);
+  std::vector<std::size_t> order_ GUARDED_BY(lock_);  // the order workers take jobs in
+  std::size_t next_ GUARDED_BY(lock_) = 0;            // no job of order_ before it is waiting
+  uint64_t held_ GUARDED_BY(lock_) = 0;               // reservations of running and done jobs
+  std::size_t running_ GUARDED_BY(lock_) = 0;         // jobs being made
+  unsigned started_ GUARDED_BY(lock_) = 0;            // worker threads started
+  std::size_t awaited_ GUARDED_BY(lock_) = no_job;  // the job the run's thread waits for
+  // Also read by makers between their steps, without the lock.
   std::atomic<bool> stop_{false};
   // Emptied buffers of freed entries, for the next entries to record into.
   struct Spare {
     std::vector<uint8_t> bytes;
     std::vector<RecordedEntryData::Step> steps;
   };
-  std::vector<Spare> spares_;
-  DeflateEncoder *helper_encoder_ = nullptr;  // set: the run's thread helps
-  std::unique_ptr<Helper> helper_;
+  std::vector<Spare> spares_ GUARDED_BY(lock_);
+  DeflateEncoder *helper_encoder_ GUARDED_BY(lock_) = nullptr;  // set: the run's thread helps
+  std::unique_ptr<Helper> helper_ GUARDED_BY(lock_);
+  // Only the thread that owns the workers starts and joins them.
   std::vector<std::thread> workers_;
 };
 
