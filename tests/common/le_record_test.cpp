@@ -30,4 +30,19 @@ TEST(LeRecord, ShortRecordIsReportedNotOverread) {
   EXPECT_FALSE(in.ok());
 }
 
+TEST(LeRecord, SixtyFourBitFieldsKeepBothHalves) {
+  std::vector<unsigned char> out;
+  common::RecordWriter(out).u64(0x0000000500000001ull).u64(0xFFFFFFFFFFFFFFFFull);
+  ASSERT_EQ(out.size(), 16u);
+  EXPECT_EQ(out[0], 0x01);
+  EXPECT_EQ(out[4], 0x05);
+  common::RecordReader in(out.data(), out.size());
+  EXPECT_EQ(in.u64(), 0x0000000500000001ull);
+  EXPECT_EQ(in.remaining(), 8u);
+  EXPECT_EQ(in.u64(), 0xFFFFFFFFFFFFFFFFull);
+  EXPECT_TRUE(in.ok());
+  EXPECT_EQ(in.u64(), 0u);
+  EXPECT_FALSE(in.ok());
+}
+
 }  // namespace

@@ -20,6 +20,11 @@ inline uint32_t load_le32(const void *p) {
          (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
 }
 
+inline uint64_t load_le64(const void *p) {
+  auto b = static_cast<const unsigned char *>(p);
+  return static_cast<uint64_t>(load_le32(b)) | (static_cast<uint64_t>(load_le32(b + 4)) << 32);
+}
+
 inline void store_le32(void *p, uint32_t v) {
   auto b = static_cast<unsigned char *>(p);
   for (int i = 0; i < 4; ++i) b[i] = static_cast<unsigned char>(v >> (8 * i));
@@ -36,6 +41,10 @@ class RecordWriter {
   }
   RecordWriter &u32(uint32_t v) {
     for (int i = 0; i < 4; ++i) out_.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    return *this;
+  }
+  RecordWriter &u64(uint64_t v) {
+    for (int i = 0; i < 8; ++i) out_.push_back(static_cast<unsigned char>(v >> (8 * i)));
     return *this;
   }
   RecordWriter &bytes(const void *data, std::size_t size) {
@@ -66,11 +75,18 @@ class RecordReader {
     pos_ += 4;
     return v;
   }
+  uint64_t u64() {
+    if (!need(8)) return 0;
+    uint64_t v = load_le64(p_ + pos_);
+    pos_ += 8;
+    return v;
+  }
   void skip(std::size_t n) {
     if (need(n)) pos_ += n;
   }
   bool ok() const { return ok_; }
   std::size_t position() const { return pos_; }
+  std::size_t remaining() const { return size_ - pos_; }
 
  private:
   bool need(std::size_t n) {
