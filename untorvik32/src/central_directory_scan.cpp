@@ -56,12 +56,14 @@ DirectoryScan scan_central_directory(ArchiveReader &reader) {
       if (!reader.seek(reader.position() + name_length) ||
           reader.read_bytes(extra.data(), extra.size()) != extra.size())
         break;
-      if (auto block = common::find_extra_block(extra, common::extra_zip64)) {
-        if (auto values = common::read_zip64_block(*block, slots)) {
-          if (values->compressed_size) span.compressed_size = *values->compressed_size;
-          if (values->local_header_offset) span.local_header_offset = *values->local_header_offset;
-          if (values->disk_start) span.disk = *values->disk_start;
-        }
+      std::optional<common::Zip64Values> values;
+      if (auto block = common::find_extra_block(extra, common::extra_zip64))
+        values = common::read_zip64_block(*block, slots);
+      span.known = values.has_value();
+      if (values) {
+        if (values->compressed_size) span.compressed_size = *values->compressed_size;
+        if (values->local_header_offset) span.local_header_offset = *values->local_header_offset;
+        if (values->disk_start) span.disk = *values->disk_start;
       }
     }
     spans.push_back(span);

@@ -23,8 +23,10 @@ uint64_t span_end(const EntrySpan &span) {
 
 std::vector<bool> find_overlapping_entries(const std::vector<EntrySpan> &spans) {
   std::vector<bool> overlapping(spans.size(), false);
-  std::vector<std::size_t> order(spans.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::vector<std::size_t> order;
+  order.reserve(spans.size());
+  for (std::size_t i = 0; i < spans.size(); ++i)
+    if (spans[i].known) order.push_back(i);
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     if (spans[a].disk != spans[b].disk) return spans[a].disk < spans[b].disk;
     return spans[a].local_header_offset < spans[b].local_header_offset;

@@ -14,6 +14,9 @@ struct EntrySpan {
   uint32_t disk = 0;
   uint64_t local_header_offset = 0;
   uint64_t compressed_size = 0;
+  // False when the record leaves a field to a ZIP64 block that lacks it: the
+  // entry is refused for that, and its span compared with none.
+  bool known = true;
 };
 
 // One flag per span: true when the entry's local header and data (at least
