@@ -75,4 +75,63 @@ TEST(PeerManyEntries, AllOfThe65537EntriesPythonWroteAreListedTestedAndExtracted
   EXPECT_EQ(read_file(out / "d000" / "f00000.txt"), "0");
 }
 
+// Small entries with ZIP64 blocks that the peer forces: Python writes a
+// ZIP64 block in the local record of an entry opened for writing with
+// force_zip64 and asks for version 4.5, while its central record holds
+// every field in full.
+struct ForcedCase {
+  const char *label;
+  const char *method;  // zipfile's constant
+};
+
+void PrintTo(const ForcedCase &c, std::ostream *os) { *os << c.label; }
+
+constexpr const char *forced_writer = R"(
+import sys, zipfile
+method = getattr(zipfile, sys.argv[2])
+with zipfile.ZipFile(sys.argv[1], "w", method) as z:
+    with z.open("forced.txt", "w", force_zip64=True) as f:
+        f.write(b"an entry with ZIP64 records it does not need\n" * 500)
+    z.writestr("plain.txt", b"plain")
+)";
+
+class PeerForcedZip64 : public testing::TestWithParam<ForcedCase> {};
+
+TEST_P(PeerForcedZip64, EntriesWithForcedZip64RecordsAreReadLikeAnyOther) {
+  if (!have_program("python3")) GTEST_SKIP() << "python3 is not installed";
+  PeerFolder dir("untorvik_forced_");
+  const fs::path archive = dir / "forced.zip";
+  ASSERT_EQ(dir.python(forced_writer, quoted(archive) + " " + GetParam().method), 0);
+  std::string expected;
+  for (int i = 0; i < 500; ++i) expected += "an entry with ZIP64 records it does not need\n";
+
+  Untorvik_ArchiveName(archive.string().c_str());
+  Untorvik_View(1);
+  EXPECT_EQ(Untorvik(), 2);
+  const auto listed = dir.texts(TORVIK_MSG_ENTRY_LISTED);
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(split(listed[0], '|').at(3), std::to_string(expected.size()));
+  // The version the entry asks for: 4.5.
+  EXPECT_EQ(split(listed[0], '|').at(14), "4.5");
+
+  Untorvik_ArchiveName(archive.string().c_str());
+  Untorvik_Test(1);
+  EXPECT_EQ(Untorvik(), 2);
+  EXPECT_EQ(Untorvik_GetLastWarning(), 0);
+
+  const fs::path out = dir / "out";
+  fs::create_directories(out);
+  Untorvik_ArchiveName(archive.string().c_str());
+  Untorvik_ExtractTo(out.string().c_str());
+  EXPECT_EQ(Untorvik(), 2);
+  EXPECT_EQ(Untorvik_GetLastError(), 0);
+  EXPECT_EQ(Untorvik_GetLastWarning(), 0);
+  EXPECT_TRUE(read_file(out / "forced.txt") == expected);
+  EXPECT_EQ(read_file(out / "plain.txt"), "plain");
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, PeerForcedZip64,
+                         testing::Values(ForcedCase{"stored", "ZIP_STORED"}, ForcedCase{"deflated", "ZIP_DEFLATED"}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
 }  // namespace
