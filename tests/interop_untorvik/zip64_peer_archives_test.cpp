@@ -52,6 +52,12 @@ TEST(PeerManyEntries, AllOfThe65537EntriesPythonWroteAreListedTestedAndExtracted
   }
   EXPECT_EQ(names.size(), static_cast<std::size_t>(count));
   EXPECT_TRUE(names.count("d065\\f65536.txt"));
+  // The command's listing counts them all and exits 0.
+  const fs::path listing = dir / "listing.txt";
+  ASSERT_EQ(shell(quoted(fs::path(TORVIK_BINARY_DIR) / "bin" / "untorvik") + " -l " + quoted(archive) + " > " +
+                  quoted(listing)),
+            0);
+  EXPECT_NE(read_file(listing).find(" 65537 entries\n"), std::string::npos);
 
   dir.messages.clear();
   Untorvik_ArchiveName(archive.string().c_str());
