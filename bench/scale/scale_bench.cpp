@@ -31,7 +31,8 @@ const char *const zipfile_list = R"(
 import sys, zipfile
 out = sys.stdout
 for i in zipfile.ZipFile(sys.argv[1]).infolist():
-    out.write("%10d %10d %04d-%02d-%02d %02d:%02d:%02d %s\n" % ((i.file_size, i.compress_size) + i.date_time + (i.filename,)))
+    fields = (i.file_size, i.compress_size) + i.date_time + (i.filename,)
+    out.write("%10d %10d %04d-%02d-%02d %02d:%02d:%02d %s\n" % fields)
 )";
 const char *const zipfile_test = "import sys, zipfile\nsys.exit(zipfile.ZipFile(sys.argv[1]).testzip() is not None)\n";
 const char *const zipfile_extract = "import sys, zipfile\nzipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])\n";

@@ -141,7 +141,8 @@ void ArchiveReader::take_end_record(const EndRecord &e, int64_t position) {
   end_ = e;
   multi_volume_ = e.this_disk != 0;
   current_volume_ = last_volume_ = e.this_disk;
-  offset_correction_ = multi_volume_ ? 0 : position - (static_cast<int64_t>(e.central_offset) + e.central_size);
+  // ZIP64 values reach here only when the directory ends before `position`.
+  offset_correction_ = multi_volume_ ? 0 : position - static_cast<int64_t>(e.central_offset + e.central_size);
 }
 
 bool ArchiveReader::take_zip64_end_record(int64_t position) {

@@ -77,7 +77,8 @@ void build_selected_table(RunContext &run, const PatternLists &lists) {
   const DirectoryScan scan = scan_central_directory(reader);
   const uint64_t total = entries_to_read(reader.end_record(), scan, run.sender);
   // A count beyond the records found claims memory the directory does not back.
-  run.table.reserve(static_cast<std::size_t>(scan.scanned ? std::min(total, scan.records) : 0));
+  const uint64_t backed = scan.scanned ? scan.records : common::max_entries;
+  run.table.reserve(static_cast<std::size_t>(std::min(total, backed)));
   for (uint64_t i = 0; i < total; ++i) {
     if (reader.central_signature_missing(true)) break;
     if (!reader.read_central_record()) break;
