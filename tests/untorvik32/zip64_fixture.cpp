@@ -40,6 +40,7 @@ std::string build_zip64(const std::vector<Zip64TestEntry> &entries, const Zip64L
       put(local_block_data, size, 8);
       put(local_block_data, size, 8);
     }
+    if (e.local_block) local_block_data = *e.local_block;
     const std::string local_extra =
         local_block_data.empty() ? std::string() : block(0x0001, local_block_data);
     std::string local;

@@ -28,8 +28,10 @@ struct Zip64TestEntry {
   // Flag bit 3, zeros for CRC and sizes in the local record (all ones with
   // local_sizes, whose block then holds zeros), and a 24-byte descriptor.
   bool data_descriptor = false;
-  // Replaces the central ZIP64 block's data when set (a block too short).
+  // Replace the ZIP64 blocks' data when set (a block too short, sizes that
+  // are not the data's).
   std::optional<std::string> central_block;
+  std::optional<std::string> local_block;
 };
 
 struct Zip64Layout {

@@ -197,6 +197,24 @@ TEST_F(RunTest, SizesPast4GiBAreListedInFull) {
   EXPECT_EQ(fields(listed[0]).at(5), "100");
 }
 
+// The memory target's capacity is 32-bit: an entry of 5 GiB is refused with
+// error 50 before anything is decoded into it.
+TEST_F(RunTest, AnEntryPast4GiBIsRefusedByTheMemoryTarget) {
+  std::string block;
+  for (uint64_t v : {uint64_t{5} << 30, uint64_t{4}}) {
+    for (int i = 0; i < 8; ++i) block += static_cast<char>((v >> (8 * i)) & 0xFF);
+  }
+  const std::string archive = put_archive(build_zip64(
+      {{.name = "big", .data = "data", .central_sizes = true, .local_sizes = true, .central_block = block,
+        .local_block = block}}));
+  std::string target(64, 'T');
+  Untorvik_ArchiveName(archive.c_str());
+  Untorvik_ToMemory(target.data(), static_cast<uint32_t>(target.size()));
+  EXPECT_EQ(Untorvik(), 0);
+  EXPECT_EQ(Untorvik_GetLastError(), 50);
+  EXPECT_EQ(target, std::string(64, 'T'));
+}
+
 TEST_F(RunTest, AZip64BlockShorterThanItsSaturatedFieldsLeavesTheEntryOutWithWarning28) {
   const std::string archive = put_archive(build_zip64(
       {{.name = "short", .data = "data", .central_sizes = true, .central_block = std::string(8, '\0')},
