@@ -7,7 +7,11 @@
 // the listing of the largest archive against the fastest peer's.
 //
 // SCALE_BENCH_SIZES (comma-separated entry counts, default
-// 10000,100000,1000000) and SCALE_BENCH_REPETITIONS (default 3) choose the runs.
+// 10000,100000,1000000) and SCALE_BENCH_REPETITIONS (default 3) choose the
+// runs. SCALE_BENCH_FOLDER names a folder to work in (a memory file system
+// keeps a shared disk's load out of the extraction figures); the archives
+// written there are kept and used again by later runs. Without it a new
+// temporary folder is used and removed at exit.
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -57,6 +61,10 @@ int repetitions() {
 
 const fs::path &work_folder() {
   static const fs::path folder = [] {
+    if (const char *given = std::getenv("SCALE_BENCH_FOLDER")) {
+      fs::create_directories(given);
+      return fs::path(given);
+    }
     fs::path f = fs::temp_directory_path() / ("scale-bench-" + std::to_string(getpid()));
     fs::create_directories(f);
     std::atexit([] {
@@ -74,7 +82,8 @@ const fs::path &archive_of(long entries) {
   auto found = made.find(entries);
   if (found != made.end()) return found->second;
   const fs::path archive = work_folder() / ("tiny-" + std::to_string(entries) + ".zip");
-  if (!run_program(work_folder(), {"python3", "-c", archive_writer, archive.string(), std::to_string(entries)}).ok)
+  if (!fs::exists(archive) &&
+      !run_program(work_folder(), {"python3", "-c", archive_writer, archive.string(), std::to_string(entries)}).ok)
     std::abort();
   return made[entries] = archive;
 }
