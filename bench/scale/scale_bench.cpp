@@ -142,6 +142,7 @@ void run_job(benchmark::State &state, long entries, const std::string &program, 
     f.peak_mib.push_back(r.peak_mib);
   }
   state.counters["entries"] = static_cast<double>(entries);
+  state.counters["peak_MiB"] = f.peak_mib.empty() ? 0 : f.peak_mib.back();
   fs::remove_all(out);
 }
 
