@@ -2,9 +2,11 @@
 // stored, the entries spread over folders of 1,000) listed, tested and
 // extracted by the untorvik command and by `7zz`, `bsdtar` and Python's
 // zipfile, each run a whole process. The summary gives per size, program and
-// job the median wall time, the time and peak memory per entry, how the time
-// per entry grows from the smallest size to the largest (1.0 is linear), and
-// the listing of the largest archive against the fastest peer's.
+// job the median wall time, the wall and CPU time and the peak memory per
+// entry, how the time per entry grows from the smallest size to the largest
+// (1.0 is linear; the CPU time shows it on a loaded machine, whose waits for
+// a processor the wall time counts too), and the listing of the largest
+// archive against the fastest peer's.
 //
 // SCALE_BENCH_SIZES (comma-separated entry counts, default
 // 10000,100000,1000000) and SCALE_BENCH_REPETITIONS (default 3) choose the
@@ -114,6 +116,7 @@ std::vector<std::string> command_for(const std::string &program, Job job, const 
 
 struct Figures {
   std::vector<double> seconds;
+  std::vector<double> cpu_seconds;
   std::vector<double> peak_mib;
 };
 
@@ -139,6 +142,7 @@ void run_job(benchmark::State &state, long entries, const std::string &program, 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!r.ok) state.SkipWithError("the run failed");
     f.seconds.push_back(seconds);
+    f.cpu_seconds.push_back(r.cpu_seconds);
     f.peak_mib.push_back(r.peak_mib);
   }
   state.counters["entries"] = static_cast<double>(entries);
@@ -161,30 +165,31 @@ void register_all() {
 
 void print_summary() {
   const std::vector<long> all = sizes();
-  std::printf("\n%10s  %-8s %-8s %12s %14s %11s %16s\n", "entries", "job", "program", "median s", "us per entry",
-              "peak MiB", "peak B/entry");
+  std::printf("\n%10s  %-8s %-8s %10s %13s %13s %10s %13s\n", "entries", "job", "program", "median s",
+              "wall us/entry", "CPU us/entry", "peak MiB", "peak B/entry");
   for (long entries : all)
     for (Job job : {Job::list, Job::test, Job::extract})
       for (const std::string &program : programs) {
         auto it = figures().find({entries, program, static_cast<int>(job)});
         if (it == figures().end() || it->second.seconds.empty()) continue;
         const double s = median(it->second.seconds);
+        const double cpu = median(it->second.cpu_seconds);
         const double mib = median(it->second.peak_mib);
-        std::printf("%10ld  %-8s %-8s %12.3f %14.2f %11.1f %16.0f\n", entries, job_name(job), program.c_str(), s,
-                    s * 1e6 / entries, mib, mib * 1048576.0 / entries);
+        std::printf("%10ld  %-8s %-8s %10.3f %13.2f %13.2f %10.1f %13.0f\n", entries, job_name(job), program.c_str(),
+                    s, s * 1e6 / entries, cpu * 1e6 / entries, mib, mib * 1048576.0 / entries);
       }
   if (all.size() < 2) return;
   const long small = all.front(), large = all.back();
-  std::printf("\ntime per entry at %ld entries / at %ld (1.0: linear):\n", large, small);
+  std::printf("\ntime per entry at %ld entries / at %ld (1.0: linear), wall and CPU:\n", large, small);
   for (Job job : {Job::list, Job::test, Job::extract})
     for (const std::string &program : programs) {
       const auto a = figures().find({small, program, static_cast<int>(job)});
       const auto b = figures().find({large, program, static_cast<int>(job)});
       if (a == figures().end() || b == figures().end() || a->second.seconds.empty() || b->second.seconds.empty())
         continue;
-      const double per_small = median(a->second.seconds) / small;
-      const double per_large = median(b->second.seconds) / large;
-      std::printf("  %-8s %-8s %.2f\n", job_name(job), program.c_str(), per_large / per_small);
+      const double wall = (median(b->second.seconds) / large) / (median(a->second.seconds) / small);
+      const double cpu = (median(b->second.cpu_seconds) / large) / (median(a->second.cpu_seconds) / small);
+      std::printf("  %-8s %-8s %5.2f %5.2f\n", job_name(job), program.c_str(), wall, cpu);
     }
   double fastest_peer = 0;
   for (const std::string &program : programs) {
