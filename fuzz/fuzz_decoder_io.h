@@ -48,7 +48,7 @@ class CheckingOutput : public untorvik32::DecoderOutput {
  public:
   explicit CheckingOutput(std::size_t piece_size, bool keep = true, std::uint64_t limit = 0)
       : piece_size_(piece_size), keep_(keep), limit_(limit) {}
-  void hand_out(std::span<const std::uint8_t> bytes, std::uint32_t total) override {
+  void hand_out(std::span<const std::uint8_t> bytes, std::uint64_t total) override {
     if (short_seen_ || bytes.size() > piece_size_) std::abort();
     if (bytes.size() < piece_size_) short_seen_ = true;
     size_ += bytes.size();

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::vector<std::uint8_t> stream = legacy_test::implode(original, options);
     SpanInput input(stream.data(), stream.size(), span);
     CheckingOutput output(explode_piece);
-    std::uint32_t used = 0;
+    std::uint64_t used = 0;
     const std::int16_t result =
         untorvik32::explode_entry(input, output, work, legacy_test::implode_flags(options),
                                   static_cast<std::uint32_t>(original.size()),
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   size -= 6;
   SpanInput input(data, size, span);
   CheckingOutput output(explode_piece, false);
-  std::uint32_t used = 0;
+  std::uint64_t used = 0;
   const std::int16_t result =
       untorvik32::explode_entry(input, output, work, flags, claimed, static_cast<std::uint32_t>(size), used);
   switch (result) {

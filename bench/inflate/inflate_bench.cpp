@@ -70,7 +70,7 @@ class BufferInput : public untorvik32::DecoderInput {
 
 class CountingOutput : public untorvik32::DecoderOutput {
  public:
-  void hand_out(std::span<const std::uint8_t> bytes, std::uint32_t) override {
+  void hand_out(std::span<const std::uint8_t> bytes, std::uint64_t) override {
     if (!bytes.empty()) checksum += bytes.front() + bytes.back();
     count += bytes.size();
   }

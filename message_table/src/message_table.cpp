@@ -9,7 +9,7 @@ namespace message_table {
 
 namespace {
 
-constexpr std::array<std::pair<int, const char *>, 47> table{{
+constexpr std::array<std::pair<int, const char *>, 50> table{{
     {1, "Cannot create ZIP file"},
     {2, "ZIP file is corrupted, or not a ZIP file"},
     {4, "Out of memory"},
@@ -36,6 +36,7 @@ constexpr std::array<std::pair<int, const char *>, 47> table{{
     {2011, "No files found, nothing to do!"},
     {2050, "The disk is full!"},
     {2051, "Unexpected end-of-file"},
+    {2052, "ZIP file's ZIP64 end record is missing or damaged"},
     {2101, "File is multi-disk archive (not supported)"},
     {2255, "User aborted processing"},
     {3001, "File has a bad table and cannot be extracted"},
@@ -56,6 +57,8 @@ constexpr std::array<std::pair<int, const char *>, 47> table{{
     {3024, "A later version of the extracting software is required"},
     {3025, "File has a comment that is too big - Comment truncated"},
     {3026, "The ZIP file has at least 1 error"},
+    {3027, "ZIP file counts fewer entries than its central directory holds; all of them were read"},
+    {3028, "File's ZIP64 extra field lacks its sizes or offset and it cannot be extracted"},
     // Identifier 0 is the table's resource notice; no code maps to it, so it
     // carries no message.
     {0, ""},

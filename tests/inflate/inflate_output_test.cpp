@@ -188,7 +188,7 @@ TEST(InflateFixedTables, AreBuiltOnceAndReleasedOnRequest) {
 
 class ThrowingOutput : public untorvik32::DecoderOutput {
  public:
-  void hand_out(std::span<const std::uint8_t>, std::uint32_t) override {
+  void hand_out(std::span<const std::uint8_t>, std::uint64_t) override {
     if (++calls == 2) throw std::runtime_error("write failed");
   }
   int calls = 0;

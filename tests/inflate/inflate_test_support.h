@@ -53,21 +53,21 @@ class VectorInput : public untorvik32::DecoderInput {
 
 class RecordingOutput : public untorvik32::DecoderOutput {
  public:
-  void hand_out(std::span<const std::uint8_t> bytes, std::uint32_t total) override {
+  void hand_out(std::span<const std::uint8_t> bytes, std::uint64_t total) override {
     sizes.push_back(bytes.size());
     totals.push_back(total);
     data.insert(data.end(), bytes.begin(), bytes.end());
   }
   Bytes data;
   std::vector<std::size_t> sizes;
-  std::vector<std::uint32_t> totals;
+  std::vector<std::uint64_t> totals;
 };
 
 struct InflateRun {
   std::int16_t result;
   Bytes data;
   std::vector<std::size_t> sizes;
-  std::vector<std::uint32_t> totals;
+  std::vector<std::uint64_t> totals;
   std::size_t consumed;
 };
 

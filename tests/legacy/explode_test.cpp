@@ -24,7 +24,7 @@ struct ExplodeRun {
   std::int16_t result;
   Bytes data;
   std::vector<std::size_t> sizes;
-  std::uint32_t used;
+  std::uint64_t used;
   std::size_t consumed;
 };
 
@@ -33,7 +33,7 @@ ExplodeRun run_explode(const Bytes &stream, std::uint16_t flags, std::uint32_t s
   std::vector<std::uint8_t> work(work_size, 0xA5);
   VectorInput input(stream, span);
   RecordingOutput output;
-  std::uint32_t used = 0;
+  std::uint64_t used = 0;
   const std::int16_t result = untorvik32::explode_entry(input, output, work, flags, size,
                                                         static_cast<std::uint32_t>(stream.size()), used);
   return {result, std::move(output.data), std::move(output.sizes), used, input.consumed()};

@@ -22,7 +22,7 @@ struct UnshrinkRun {
   std::int16_t result;
   Bytes data;
   std::vector<std::size_t> sizes;
-  std::vector<std::uint32_t> totals;
+  std::vector<std::uint64_t> totals;
   std::size_t consumed;
 };
 
@@ -148,14 +148,14 @@ TEST(Unshrink, HandsOutFullBuffersOf65408BytesThenTheRest) {
     const UnshrinkRun run = run_unshrink(shrink(original).data, 65536, work_size);
     ASSERT_EQ(run.data, original);
     EXPECT_EQ(run.sizes, (std::vector<std::size_t>{65408, 65408, 65408, 200000 - 3 * 65408}));
-    EXPECT_EQ(run.totals, (std::vector<std::uint32_t>{65408, 130816, 196224, 200000}));
+    EXPECT_EQ(run.totals, (std::vector<std::uint64_t>{65408, 130816, 196224, 200000}));
   }
 }
 
 TEST(Unshrink, EmptyDataHandsOutOneEmptyPiece) {
   const UnshrinkRun run = run_unshrink({});
   EXPECT_EQ(run.sizes, std::vector<std::size_t>{0});
-  EXPECT_EQ(run.totals, std::vector<std::uint32_t>{0});
+  EXPECT_EQ(run.totals, std::vector<std::uint64_t>{0});
 }
 
 struct RoundTripCase {

@@ -1,6 +1,6 @@
 // Hand-made hostile archives: counts, lengths and offsets that point past what
-// the file holds, a stream that expands a thousandfold, and the most entries
-// the format allows. Each is listed, tested and extracted in a child process
+// the file holds or overflow when added (in classic and ZIP64 records), a
+// stream that expands a thousandfold, and the most entries the format allows. Each is listed, tested and extracted in a child process
 // that must end with a clear error or warning, within bounded time and memory.
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "run_fixture.h"
+#include "zip64_fixture.h"
 
 namespace untorvik_test {
 namespace {
@@ -105,6 +106,17 @@ struct HostileCase {
 
 std::string two_entries() { return build_zip({{.name = "a.txt", .data = "alpha"}, {.name = "b.txt", .data = "bee"}}); }
 
+// Two entries behind a ZIP64 end record; the second's sizes and offset are
+// left to its ZIP64 block.
+std::string two_zip64_entries() {
+  return build_zip64({{.name = "a.txt", .data = "alpha", .version_needed = 20},
+                      {.name = "b.txt", .data = "bee", .central_sizes = true, .central_offset = true}});
+}
+std::size_t zip64_end_record(const std::string &zip) { return zip.rfind("PK\x06\x06"); }
+std::size_t zip64_locator(const std::string &zip) { return zip.rfind("PK\x06\x07"); }
+// Where the second central record's ZIP64 block data starts.
+std::size_t second_zip64_block(const std::string &zip) { return zip.rfind("b.txt") + 5 + 4; }
+
 const HostileCase hostile_cases[] = {
     {"CountLargerThanTheDirectory",
      [] {
@@ -162,6 +174,69 @@ const HostileCase hostile_cases[] = {
      },
      0, 0, 11, 19},
     {"TheMostEntriesTheFormatHolds", lots_of_tiny_entries, 0, 0, 0, 0},
+    {"Zip64LocatorPointingAtGarbage",
+     [] {
+       std::string zip = two_zip64_entries();
+       store_le(zip, zip64_end_record(zip), 0x12345678, 4);
+       store_le(zip, zip64_locator(zip) + 8, 3, 8);
+       return zip;
+     },
+     52, 0, 52, 0},
+    {"Zip64LocatorPastTheFile",
+     [] {
+       std::string zip = two_zip64_entries();
+       store_le(zip, zip64_end_record(zip), 0x12345678, 4);
+       store_le(zip, zip64_locator(zip) + 8, ~uint64_t{0} - 3, 8);
+       return zip;
+     },
+     52, 0, 52, 0},
+    {"Zip64DirectorySizeOverflowsWithItsOffset",
+     [] {
+       std::string zip = two_zip64_entries();
+       store_le(zip, zip64_end_record(zip) + 40, ~uint64_t{0} - 20, 8);
+       return zip;
+     },
+     52, 0, 52, 0},
+    {"Zip64DirectoryOffsetPastTheFile",
+     [] {
+       std::string zip = two_zip64_entries();
+       store_le(zip, zip64_end_record(zip) + 48, uint64_t{1} << 62, 8);
+       return zip;
+     },
+     52, 0, 52, 0},
+    {"Zip64ClaimsTwoToThe32Entries",
+     [] {
+       std::string zip = two_zip64_entries();
+       store_le(zip, zip64_end_record(zip) + 24, uint64_t{1} << 32, 8);
+       store_le(zip, zip64_end_record(zip) + 32, uint64_t{1} << 32, 8);
+       return zip;
+     },
+     3, 0, 3, 26},
+    // Listed with the sizes claimed; the local record's own sizes decode the
+    // entry and its CRC-32 confirms them.
+    {"Zip64CentralSizesPastTheFile",
+     [] {
+       std::string zip = two_zip64_entries();
+       store_le(zip, second_zip64_block(zip), uint64_t{1} << 62, 8);
+       store_le(zip, second_zip64_block(zip) + 8, uint64_t{1} << 62, 8);
+       return zip;
+     },
+     0, 0, 0, 0},
+    {"Zip64LocalOffsetPastTheFile",
+     [] {
+       std::string zip = two_zip64_entries();
+       store_le(zip, second_zip64_block(zip) + 16, ~uint64_t{0} - 10, 8);
+       return zip;
+     },
+     0, 0, 0, 13},
+    {"Zip64ExtraShorterThanItsFlagsDemand",
+     [] {
+       std::string zip = two_zip64_entries();
+       // The block claims 8 bytes where sizes and offset need 24.
+       store_le(zip, second_zip64_block(zip) - 2, 8, 2);
+       return zip;
+     },
+     0, 28, 0, 28},
 };
 
 class HostileArchive : public RunTest, public testing::WithParamInterface<HostileCase> {};

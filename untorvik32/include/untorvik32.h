@@ -63,6 +63,8 @@ enum UntorvikError {
   UNTORVIK_ERROR_NOTHING_DONE = 11,         /* no entry processed (tested) and no other error */
   UNTORVIK_ERROR_WRITE_FAILED = 50,         /* writing extracted data failed */
   UNTORVIK_ERROR_SHORT_READ = 51,           /* a record, name or extra field ends early */
+  UNTORVIK_ERROR_ZIP64_END_RECORD = 52,     /* the end record leaves its counts or offsets to a ZIP64
+                                               end record that is missing, damaged, or points past itself */
   UNTORVIK_ERROR_ABORTED = TORVIK_ERROR_ABORTED
 };
 
@@ -82,6 +84,10 @@ enum UntorvikWarning {
   UNTORVIK_WARNING_BAD_DEFLATE = 21,     /* a deflated entry cannot be decoded */
   UNTORVIK_WARNING_LATER_VERSION = 24,   /* needs a version of 2.1 or later */
   UNTORVIK_WARNING_TEST_ERRORS = 26,     /* a test run recorded an error */
+  UNTORVIK_WARNING_ENTRY_COUNT = 27,     /* the end record counts fewer entries than the central
+                                            directory holds; every entry found is read (the detail
+                                            gives both numbers) */
+  UNTORVIK_WARNING_ZIP64_EXTRA = 28,     /* a size or offset left to the ZIP64 extra field is not in it */
   UNTORVIK_WARNING_SHORT_COMMENT = 100   /* the archive comment ends early */
 };
 

@@ -8,8 +8,11 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
+#include "common/extra_fields.h"
 #include "common/le_record.h"
+#include "common/zip64_records.h"
 #include "decompression_codes.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
@@ -30,6 +33,12 @@ constexpr std::size_t local_record_size = common::local_header_size - common::si
 // The platform reads at most this much of a volume label.
 constexpr std::size_t volume_label_length = 13;
 
+
+// A 64-bit size or offset of the records as a file offset; values past what
+// a file offset holds lie past any file, and stay there.
+int64_t as_file_offset(uint64_t value) {
+  return static_cast<int64_t>(std::min<uint64_t>(value, std::numeric_limits<int64_t>::max()));
+}
 
 // Earliest occurrence of `sig` in `data` by Boyer-Moore-Horspool.
 std::optional<std::size_t> find_forward(const uint8_t *data, std::size_t size, const uint8_t (&sig)[4]) {
@@ -114,7 +123,7 @@ void ArchiveReader::ask_for_disk(unsigned number) {
   }
 }
 
-void ArchiveReader::move_to_volume(uint16_t disk) {
+void ArchiveReader::move_to_volume(uint32_t disk) {
   close_archive();
   do {
     ask_for_disk(disk + 1u);
@@ -124,7 +133,7 @@ void ArchiveReader::move_to_volume(uint16_t disk) {
 
 bool ArchiveReader::next_volume() {
   if (!multi_volume_ || from_memory() || current_volume_ >= last_volume_) return false;
-  move_to_volume(static_cast<uint16_t>(current_volume_ + 1));
+  move_to_volume(current_volume_ + 1);
   return true;
 }
 
@@ -132,7 +141,57 @@ void ArchiveReader::take_end_record(const EndRecord &e, int64_t position) {
   end_ = e;
   multi_volume_ = e.this_disk != 0;
   current_volume_ = last_volume_ = e.this_disk;
-  offset_correction_ = multi_volume_ ? 0 : position - (static_cast<int64_t>(e.central_offset) + e.central_size);
+  // ZIP64 values reach here only when the directory ends before `position`.
+  offset_correction_ = multi_volume_ ? 0 : position - static_cast<int64_t>(e.central_offset + e.central_size);
+}
+
+bool ArchiveReader::take_zip64_end_record(int64_t position) {
+  const bool needed = end_.total_entries == common::max_entries || end_.entries_this_disk == common::max_entries ||
+                      end_.central_size == common::max_offset || end_.central_offset == common::max_offset ||
+                      end_.this_disk == 0xFFFF || end_.central_disk == 0xFFFF;
+  const int64_t locator_at = position - static_cast<int64_t>(common::zip64_end_locator_size);
+  uint8_t raw[common::zip64_end_record_size];
+  std::optional<common::Zip64Locator> locator;
+  if (locator_at >= 0 && seek(locator_at) && read_exact(raw, common::zip64_end_locator_size))
+    locator = common::parse_zip64_locator({raw, common::zip64_end_locator_size});
+  // Without a locator the classic record stands: old writers saturate the
+  // entry count without writing ZIP64 records, and the run counts the
+  // directory's records itself.
+  if (!locator) return true;
+  // Where the locator says, or (a preamble moves every offset) right before
+  // the locator, where writers put a ZIP64 end record without extensible part.
+  const int64_t usual = locator_at - static_cast<int64_t>(common::zip64_end_record_size);
+  std::optional<common::Zip64EndRecord> record;
+  int64_t record_at = -1;
+  for (int64_t at : {as_file_offset(locator->end_record_offset), usual}) {
+    if (at < 0 || at > usual || !seek(at) || !read_exact(raw, common::zip64_end_record_size)) continue;
+    record = common::parse_zip64_end_record({raw, common::zip64_end_record_size});
+    if (record) {
+      record_at = at;
+      break;
+    }
+  }
+  // The directory must end before the ZIP64 end record; sums that overflow
+  // or lead past it are damage, not an archive to search.
+  if (record && (record->central_size > static_cast<uint64_t>(record_at) ||
+                 record->central_offset > static_cast<uint64_t>(record_at) - record->central_size))
+    record.reset();
+  if (!record) {
+    // A damaged ZIP64 end record after a complete classic one is not needed.
+    if (!needed) return true;
+    sender_.error(error_zip64_end_record, settings_.archive_path);
+    return false;
+  }
+  EndRecord e = end_;
+  e.this_disk = record->this_disk;
+  e.central_disk = record->central_disk;
+  e.entries_this_disk = record->entries_this_disk;
+  e.total_entries = record->total_entries;
+  e.central_size = record->central_size;
+  e.central_offset = record->central_offset;
+  e.zip64 = true;
+  take_end_record(e, record_at);
+  return true;
 }
 
 int64_t ArchiveReader::archive_size() { return from_memory() ? settings_.memory_size : file_size_; }
@@ -263,7 +322,10 @@ bool ArchiveReader::locate_end_record() {
       e.central_offset = r.u32();
       e.comment_length = r.u16();
       take_end_record(e, p);
-      if (p + static_cast<int64_t>(common::end_record_size) + e.comment_length == file_size_) return true;
+      if (p + static_cast<int64_t>(common::end_record_size) + e.comment_length == file_size_) {
+        if (!take_zip64_end_record(p)) return false;
+        return seek(p + static_cast<int64_t>(common::end_record_size));
+      }
       candidate = std::make_pair(p, e);
       window = file_size_ - p - 1;
     }
@@ -276,6 +338,7 @@ bool ArchiveReader::locate_end_record() {
       // Junk after the comment: the last signature found stands.
       const auto &[p, e] = *candidate;
       take_end_record(e, p);
+      if (!take_zip64_end_record(p)) return false;
       seek(p + static_cast<int64_t>(common::end_record_size));
       return true;
     }
@@ -309,12 +372,13 @@ void ArchiveReader::read_comment(uint32_t length) {
 
 CentralDirectory ArchiveReader::move_to_central_directory() {
   if (end_.central_disk != end_.this_disk) move_to_volume(end_.central_disk);
-  int64_t offset = end_.central_offset;
+  // take_zip64_end_record keeps offsets below the record, so this fits.
+  int64_t offset = as_file_offset(end_.central_offset);
   if (offset_correction_ > 0 && offset == 0) {
     if (end_.central_size == 0) return CentralDirectory::empty;
     // The records were written at the start of a file that later got a preamble.
     offset = offset_correction_;
-    end_.central_offset = static_cast<uint32_t>(offset);
+    end_.central_offset = static_cast<uint64_t>(offset);
     offset_correction_ = 0;
   }
   if (end_.central_size == 0) return CentralDirectory::empty;
@@ -399,7 +463,7 @@ bool ArchiveReader::read_central_record() {
   return true;
 }
 
-bool ArchiveReader::read_local_record(uint32_t central_crc32, uint32_t central_compressed) {
+bool ArchiveReader::read_local_record(uint32_t central_crc32, uint64_t central_compressed) {
   uint8_t raw[local_record_size];
   if (!read_exact(raw, sizeof raw)) {
     sender_.error(error_short_read, settings_.archive_path);
@@ -423,8 +487,49 @@ bool ArchiveReader::read_local_record(uint32_t central_crc32, uint32_t central_c
     l.compressed_size = central_compressed;
   }
   local_ = l;
-  start_entry_data(l.compressed_size);
+  start_entry_data(as_file_offset(l.compressed_size));
   return true;
+}
+
+bool ArchiveReader::take_zip64_central() {
+  CentralRecord &c = central_;
+  const auto block = common::find_extra_block(extra_, common::extra_zip64);
+  c.zip64 = block.has_value();
+  // Record fields wider than 32 bits cannot hold all ones yet: only the raw
+  // values read from the record can be saturated here.
+  const common::Zip64Slots slots = common::saturated_slots(
+      static_cast<uint32_t>(std::min<uint64_t>(c.compressed_size, common::max_offset)),
+      static_cast<uint32_t>(std::min<uint64_t>(c.uncompressed_size, common::max_offset)),
+      static_cast<uint32_t>(std::min<uint64_t>(c.local_header_offset, common::max_offset)),
+      static_cast<uint16_t>(std::min<uint32_t>(c.disk_number_start, 0xFFFF)));
+  if (!slots.any()) return true;
+  if (!block) return false;
+  const auto values = common::read_zip64_block(*block, slots);
+  if (!values) return false;
+  if (values->uncompressed_size) c.uncompressed_size = *values->uncompressed_size;
+  if (values->compressed_size) c.compressed_size = *values->compressed_size;
+  if (values->local_header_offset) c.local_header_offset = *values->local_header_offset;
+  if (values->disk_start) c.disk_number_start = *values->disk_start;
+  return true;
+}
+
+void ArchiveReader::take_zip64_local(uint64_t central_uncompressed, uint64_t central_compressed) {
+  LocalRecord &l = local_;
+  const auto block = common::find_extra_block(extra_, common::extra_zip64);
+  l.zip64 = block.has_value();
+  common::Zip64Slots slots;
+  slots.uncompressed_size = l.uncompressed_size == common::max_offset;
+  // With a data descriptor the compressed size is the central record's already.
+  slots.compressed_size = !(l.flags & common::flag_data_descriptor) && l.compressed_size == common::max_offset;
+  if (!slots.any()) return;
+  std::optional<common::Zip64Values> values;
+  if (block) values = common::read_zip64_block(*block, slots);
+  if (slots.uncompressed_size)
+    l.uncompressed_size = values && values->uncompressed_size ? *values->uncompressed_size : central_uncompressed;
+  if (slots.compressed_size) {
+    l.compressed_size = values && values->compressed_size ? *values->compressed_size : central_compressed;
+    remaining_ = as_file_offset(l.compressed_size);
+  }
 }
 
 void ArchiveReader::take_local_from_central() {
@@ -438,7 +543,7 @@ void ArchiveReader::take_local_from_central() {
   l.compressed_size = central_.compressed_size;
   l.uncompressed_size = central_.uncompressed_size;
   local_ = l;
-  start_entry_data(l.compressed_size);
+  start_entry_data(as_file_offset(l.compressed_size));
 }
 
 void ArchiveReader::report_short_field(FieldOwner owner) {
@@ -485,7 +590,7 @@ void ArchiveReader::skip_bytes(uint64_t length) {
     }
     // The skip goes on at the start of the next volume.
     target -= archive_size();
-    move_to_volume(static_cast<uint16_t>(current_volume_ + 1));
+    move_to_volume(current_volume_ + 1);
   }
   seek(target);
 }
@@ -522,7 +627,7 @@ std::span<const uint8_t> ArchiveReader::refill() {
     buffer_pos_ += got;
   }
   remaining_ -= static_cast<int64_t>(got);
-  uncounted_ += static_cast<uint32_t>(got);
+  uncounted_ += got;
   if (decryptor_ && got) {
     // Decrypted into a copy: the stream buffer keeps the bytes as stored.
     decrypted_.assign(data, data + got);
@@ -533,7 +638,7 @@ std::span<const uint8_t> ArchiveReader::refill() {
 }
 
 void ArchiveReader::note_unused(std::size_t count) {
-  const auto unused = static_cast<uint32_t>(std::min<std::size_t>(count, uncounted_));
+  const uint64_t unused = std::min<uint64_t>(count, uncounted_);
   bytes_read_ += uncounted_ - unused;
   uncounted_ = unused;
   uses_reported_ = true;
@@ -541,7 +646,7 @@ void ArchiveReader::note_unused(std::size_t count) {
 
 void ArchiveReader::give_back(std::size_t count) {
   remaining_ += static_cast<int64_t>(count);
-  const auto unused = static_cast<uint32_t>(std::min<std::size_t>(count, uncounted_));
+  const uint64_t unused = std::min<uint64_t>(count, uncounted_);
   bytes_read_ += uncounted_ - unused;
   uncounted_ = 0;
   uses_reported_ = true;

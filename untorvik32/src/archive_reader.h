@@ -22,14 +22,17 @@ inline constexpr std::size_t name_length_limit = 1023;
 // At most this much of the archive comment is read and reported.
 inline constexpr std::size_t comment_length_limit = 1024;
 
+// The end of the central directory: the classic end record's fields, or
+// those of the ZIP64 end record that takes over from it (`zip64`).
 struct EndRecord {
-  uint16_t this_disk = 0;
-  uint16_t central_disk = 0;
-  uint16_t entries_this_disk = 0;
-  uint16_t total_entries = 0;
-  uint32_t central_size = 0;
-  uint32_t central_offset = 0;
+  uint32_t this_disk = 0;
+  uint32_t central_disk = 0;
+  uint64_t entries_this_disk = 0;
+  uint64_t total_entries = 0;
+  uint64_t central_size = 0;
+  uint64_t central_offset = 0;
   uint16_t comment_length = 0;
+  bool zip64 = false;
 };
 
 struct CentralRecord {
@@ -41,15 +44,19 @@ struct CentralRecord {
   uint16_t method = 0;
   uint32_t date_time = 0;  // DOS date in the high half
   uint32_t crc32 = 0;
-  uint32_t compressed_size = 0;
-  uint32_t uncompressed_size = 0;
+  // Sizes, offset and disk as the record holds them, until
+  // take_zip64_central puts the ZIP64 block's values in the saturated ones.
+  uint64_t compressed_size = 0;
+  uint64_t uncompressed_size = 0;
   uint16_t name_length = 0;
   uint16_t extra_length = 0;
   uint16_t comment_length = 0;
-  uint16_t disk_number_start = 0;
+  uint32_t disk_number_start = 0;
   uint16_t internal_attributes = 0;
   uint32_t external_attributes = 0;
-  uint32_t local_header_offset = 0;
+  uint64_t local_header_offset = 0;
+  // The record's extra field holds a ZIP64 block.
+  bool zip64 = false;
 };
 
 struct LocalRecord {
@@ -59,10 +66,12 @@ struct LocalRecord {
   uint16_t method = 0;
   uint32_t date_time = 0;
   uint32_t crc32 = 0;
-  uint32_t compressed_size = 0;
-  uint32_t uncompressed_size = 0;
+  uint64_t compressed_size = 0;
+  uint64_t uncompressed_size = 0;
   uint16_t name_length = 0;
   uint16_t extra_length = 0;
+  // The record's extra field holds a ZIP64 block.
+  bool zip64 = false;
 };
 
 // Result of check_local_signature.
@@ -108,8 +117,9 @@ class ArchiveReader final : public DecoderInput {
   void close_archive();
 
   // Finds and reads the end record, searching backwards from the end of the
-  // file; errors 9, 10, 51 or 2 and false on failure. Leaves the archive
-  // positioned at the archive comment.
+  // file, and the ZIP64 end record its locator points at; errors 9, 10, 51,
+  // 2, or 52 for a ZIP64 end record that is needed and missing or damaged,
+  // and false on failure. Leaves the archive positioned at the archive comment.
   bool locate_end_record();
 
   // Searches the last `window` bytes of the open archive backwards, in chunks
@@ -139,7 +149,17 @@ class ArchiveReader final : public DecoderInput {
   // The 26 bytes after a local signature; error 51 and false on a short read.
   // The remaining input count becomes the compressed size. With bit 3 set the
   // CRC-32 and compressed size come from `central_crc32`/`central_compressed`.
-  bool read_local_record(uint32_t central_crc32, uint32_t central_compressed);
+  bool read_local_record(uint32_t central_crc32, uint64_t central_compressed);
+  // Once the central record's extra field is read: the ZIP64 block's values
+  // in place of the saturated 32-bit (for the disk, 16-bit) fields, in the
+  // format's order. False, the record unchanged, when a saturated field has
+  // no value in the block (no block, or one shorter than its fields demand).
+  bool take_zip64_central();
+  // Once the local record's extra field is read: its saturated sizes from
+  // its ZIP64 block, or from the central record's `central_uncompressed` and
+  // `central_compressed` when the block lacks them; the entry's data count
+  // follows the compressed size.
+  void take_zip64_local(uint64_t central_uncompressed, uint64_t central_compressed);
   // Makes the memory image's header the local record as well.
   void take_local_from_central();
 
@@ -183,16 +203,16 @@ class ArchiveReader final : public DecoderInput {
   void set_offset_correction(int64_t correction) { offset_correction_ = correction; }
   int64_t remaining_input() const { return remaining_; }
   // Entry-data bytes taken by the decoders in this run so far.
-  uint32_t bytes_read() const { return uses_reported_ ? bytes_read_ : bytes_read_ + uncounted_; }
+  uint64_t bytes_read() const { return uses_reported_ ? bytes_read_ : bytes_read_ + uncounted_; }
   bool from_memory() const { return settings_.memory != nullptr; }
   bool multi_volume() const { return multi_volume_; }
-  uint16_t current_volume() const { return current_volume_; }
-  uint16_t last_volume() const { return last_volume_; }
+  uint32_t current_volume() const { return current_volume_; }
+  uint32_t last_volume() const { return last_volume_; }
 
   // Closes the archive and asks for volume `disk` (0-based) until the
   // archive opens again; it becomes the current volume. Error 255 when the
   // user cancels.
-  void move_to_volume(uint16_t disk);
+  void move_to_volume(uint32_t disk);
 
  private:
   // Asks for disk `number` (from 1; 0 for the last disk) until a volume with
@@ -201,6 +221,10 @@ class ArchiveReader final : public DecoderInput {
   // The next volume of a spanned set at its start; false when there is none.
   bool next_volume();
   void take_end_record(const EndRecord &e, int64_t position);
+  // After the classic end record at `position` is taken: the ZIP64 end record
+  // when a locator stands right before it. False (error 52 reported) when the
+  // classic record leaves a field to a ZIP64 end record that is not there.
+  bool take_zip64_end_record(int64_t position);
   bool fill_buffer();
   void report_short_field(FieldOwner owner);
   int64_t archive_size();
@@ -228,12 +252,12 @@ class ArchiveReader final : public DecoderInput {
   std::string comment_;
   int64_t offset_correction_ = 0;
   bool multi_volume_ = false;
-  uint16_t current_volume_ = 0, last_volume_ = 0;
+  uint32_t current_volume_ = 0, last_volume_ = 0;
   int64_t remaining_ = 0;
-  uint32_t bytes_read_ = 0;
+  uint64_t bytes_read_ = 0;
   // Bytes of this entry handed out by refill() and not yet counted as used,
   // and whether the taker says what it used.
-  uint32_t uncounted_ = 0;
+  uint64_t uncounted_ = 0;
   bool uses_reported_ = false;
   DataDecryptor *decryptor_ = nullptr;
   std::vector<uint8_t> decrypted_;

@@ -18,6 +18,7 @@ enum : int16_t {
   error_nothing_done = UNTORVIK_ERROR_NOTHING_DONE,
   error_write_failed = UNTORVIK_ERROR_WRITE_FAILED,
   error_short_read = UNTORVIK_ERROR_SHORT_READ,
+  error_zip64_end_record = UNTORVIK_ERROR_ZIP64_END_RECORD,
 };
 
 enum : int16_t {
@@ -34,6 +35,8 @@ enum : int16_t {
   warning_bad_deflate = UNTORVIK_WARNING_BAD_DEFLATE,
   warning_later_version = UNTORVIK_WARNING_LATER_VERSION,
   warning_test_errors = UNTORVIK_WARNING_TEST_ERRORS,
+  warning_entry_count = UNTORVIK_WARNING_ENTRY_COUNT,
+  warning_zip64_extra = UNTORVIK_WARNING_ZIP64_EXTRA,
   warning_short_comment = UNTORVIK_WARNING_SHORT_COMMENT,
 };
 

@@ -4,7 +4,7 @@
 
 #include "common/dos_date_time.h"
 #include "common/le_record.h"
-#include "common/ratio.h"
+#include "size_ratios.h"
 #include "common/traditional_crypt.h"
 #include "torvik_common.h"
 
@@ -34,13 +34,14 @@ void send_entry_listed(common::MessageSender &sender, const std::string &archive
     out.append("||%s", name.c_str());
   }
   const bool encrypted = c.flags & common::flag_encrypted;
-  out.append("|%lu", static_cast<unsigned long>(c.uncompressed_size));
-  out.append("|%lu", static_cast<unsigned long>(c.compressed_size));
+  // Sizes are 64-bit decimal fields.
+  out.append("|%llu", static_cast<unsigned long long>(c.uncompressed_size));
+  out.append("|%llu", static_cast<unsigned long long>(c.compressed_size));
   // The encryption header is not part of the data's saving.
-  uint32_t data_size = c.compressed_size;
+  uint64_t data_size = c.compressed_size;
   if (encrypted)
     data_size = data_size >= common::encryption_header_size ? data_size - common::encryption_header_size : 0;
-  out.append("|%d", (common::ratio_permille(data_size, c.uncompressed_size) + 5) / 10);
+  out.append("|%d", (size_ratio_permille(data_size, c.uncompressed_size) + 5) / 10);
   out.append("|%s", common::listing_date_text(c.date_time).c_str());
   out.append("|%lu", static_cast<unsigned long>(c.external_attributes));
   out.append("|%u", listed_method_code(c.method, c.flags));

@@ -6,15 +6,17 @@
 #include <cstdint>
 #include <vector>
 
-#include "archive_reader.h"
-
 namespace untorvik32 {
 
-// Where one entry's local header and data lie, from its central record.
+// Where one entry's local header and data lie, from its central record (with
+// the values of its ZIP64 block).
 struct EntrySpan {
-  uint16_t disk = 0;
-  uint32_t local_header_offset = 0;
-  uint32_t compressed_size = 0;
+  uint32_t disk = 0;
+  uint64_t local_header_offset = 0;
+  uint64_t compressed_size = 0;
+  // False when the record leaves a field to a ZIP64 block that lacks it: the
+  // entry is refused for that, and its span compared with none.
+  bool known = true;
 };
 
 // One flag per span: true when the entry's local header and data (at least
@@ -23,12 +25,5 @@ struct EntrySpan {
 // another entry's on the same disk. Both entries of an overlapping pair are
 // flagged: neither's records can be trusted.
 std::vector<bool> find_overlapping_entries(const std::vector<EntrySpan> &spans);
-
-// Reads the spans of every central record from the reader's position (the
-// start of the central directory) without a message, stopping quietly at
-// anything that is not a central record, then returns the reader to where it
-// was. The flags of find_overlapping_entries, in central directory order;
-// all false for a spanned set, whose directory may lie on several disks.
-std::vector<bool> scan_overlapping_entries(ArchiveReader &reader, unsigned total_entries);
 
 }  // namespace untorvik32

@@ -9,7 +9,7 @@
 
 #include "common/crc32.h"
 #include "common/dos_date_time.h"
-#include "common/ratio.h"
+#include "size_ratios.h"
 #include "methods/method_decoders.h"
 #include "platform/attributes.h"
 #include "platform/file_system.h"
@@ -54,21 +54,23 @@ bool leaves_folder(std::string_view name_part) {
 }
 
 // Sends ExtractProgress/TestProgress (or the finished kinds) for the current entry.
-void send_entry_message(RunContext &run, int kind, uint32_t handed_out, int percentage, int index) {
+// Sizes, counts and indexes are 64-bit decimal fields.
+void send_entry_message(RunContext &run, int kind, uint64_t handed_out, int percentage, uint64_t index) {
   const std::string &shown = run.to_files() ? run.output_path : run.entry_name;
   run.sender.begin(kind);
-  run.sender.buffer().append("%s|%s|%lu|%lu|%d|%i|%i|%lu|%lu|", run.archive_path.c_str(), shown.c_str(),
-                             static_cast<unsigned long>(run.reader.local().uncompressed_size),
-                             static_cast<unsigned long>(handed_out), percentage,
-                             static_cast<int>(run.table.size()), index,
-                             static_cast<unsigned long>(run.total_compressed),
-                             static_cast<unsigned long>(run.reader.bytes_read()));
+  run.sender.buffer().append("%s|%s|%llu|%llu|%d|%llu|%llu|%llu|%llu|", run.archive_path.c_str(), shown.c_str(),
+                             static_cast<unsigned long long>(run.reader.local().uncompressed_size),
+                             static_cast<unsigned long long>(handed_out), percentage,
+                             static_cast<unsigned long long>(run.table.size()),
+                             static_cast<unsigned long long>(index),
+                             static_cast<unsigned long long>(run.total_compressed),
+                             static_cast<unsigned long long>(run.reader.bytes_read()));
   run.sender.send(kind);
 }
 
-void report_progress(RunContext &run, uint32_t handed_out) {
+void report_progress(RunContext &run, uint64_t handed_out) {
   send_entry_message(run, run.testing() ? common::TestProgress : common::ExtractProgress, handed_out,
-                     common::percent_of(handed_out, run.reader.local().uncompressed_size),
+                     size_percent_of(handed_out, run.reader.local().uncompressed_size),
                      run.current_index);
 }
 
@@ -76,9 +78,9 @@ void report_progress(RunContext &run, uint32_t handed_out) {
 // of bytes decoded, which may not pass the entry's declared size.
 class EntrySink final : public DecoderOutput {
  public:
-  EntrySink(RunContext &run, uint32_t declared_size) : run_(run), declared_size_(declared_size) {}
+  EntrySink(RunContext &run, uint64_t declared_size) : run_(run), declared_size_(declared_size) {}
 
-  void hand_out(std::span<const uint8_t> bytes, uint32_t total) override {
+  void hand_out(std::span<const uint8_t> bytes, uint64_t total) override {
     const uint64_t room = declared_size_ - handed_out_;
     if (bytes.size() > room) {
       // Only what the header declares is written; the rest is not the entry.
@@ -272,30 +274,31 @@ void create_folder_path(RunContext &run, std::string_view path) {
   if (!existed && platform::is_directory(folder)) run.fresh_folders.insert(folder);
 }
 
-int16_t ask_overwrite(RunContext &run, uint32_t existing_size, uint32_t existing_date_time, uint32_t new_size,
+int16_t ask_overwrite(RunContext &run, uint64_t existing_size, uint32_t existing_date_time, uint64_t new_size,
                       uint32_t new_date_time) {
   const std::string existing_text = common::prompt_date_text(existing_date_time);
   const std::string new_text = common::prompt_date_text(new_date_time);
   if (run.state.slots.has_callback()) {
     run.sender.begin(common::OverwritePrompt);
-    run.sender.buffer().append("%s|%s|%lu|%s|%s|%lu|%s|", run.archive_path.c_str(), run.output_path.c_str(),
-                               static_cast<unsigned long>(existing_size), existing_text.c_str(),
-                               run.output_path.c_str(), static_cast<unsigned long>(new_size), new_text.c_str());
+    run.sender.buffer().append("%s|%s|%llu|%s|%s|%llu|%s|", run.archive_path.c_str(), run.output_path.c_str(),
+                               static_cast<unsigned long long>(existing_size), existing_text.c_str(),
+                               run.output_path.c_str(), static_cast<unsigned long long>(new_size),
+                               new_text.c_str());
     return run.sender.send(common::OverwritePrompt);
   }
   common::MessageBuffer text;
   text.append("A file with this name already exists. Do you wish to overwrite it?");
-  text.append("\n\nExisting file: %s\n%li bytes  %s", run.output_path.c_str(), static_cast<long>(existing_size),
-              existing_text.c_str());
-  text.append("\n\nNew file: %s\n%li bytes  %s", run.output_path.c_str(), static_cast<long>(new_size),
-              new_text.c_str());
+  text.append("\n\nExisting file: %s\n%llu bytes  %s", run.output_path.c_str(),
+              static_cast<unsigned long long>(existing_size), existing_text.c_str());
+  text.append("\n\nNew file: %s\n%llu bytes  %s", run.output_path.c_str(),
+              static_cast<unsigned long long>(new_size), new_text.c_str());
   intptr_t answer = platform::ui().dialog_box(nullptr, platform::dialog_overwrite, run.state.slots.parent_window,
                                               &UnzipDlgBoxProc, reinterpret_cast<intptr_t>(text.c_str()));
   if (answer < TORVIK_ANSWER_REPLACE || answer > TORVIK_ANSWER_KEEP_ALL) return TORVIK_ANSWER_KEEP;  // no dialog
   return static_cast<int16_t>(answer);
 }
 
-bool should_write(RunContext &run, uint32_t entry_date_time, uint32_t entry_size) {
+bool should_write(RunContext &run, uint32_t entry_date_time, uint64_t entry_size) {
   std::string_view folder = platform::directory_part(run.output_path);
   if (!folder.empty() && folder.back() == '\\') folder.remove_suffix(1);
   if (run.fresh_folders.count(std::string(folder)) && !run.paths_written.count(run.output_path)) {
@@ -308,7 +311,7 @@ bool should_write(RunContext &run, uint32_t entry_date_time, uint32_t entry_size
   if (run.state.freshen || run.state.update) return entry_date_time > status.dos_date_time;
   if (run.overwrite_mode == TORVIK_OVERWRITE_ALWAYS) return true;
   if (run.overwrite_mode == TORVIK_OVERWRITE_NEVER) return false;
-  int16_t answer = ask_overwrite(run, static_cast<uint32_t>(status.size), status.dos_date_time, entry_size,
+  int16_t answer = ask_overwrite(run, static_cast<uint64_t>(status.size), status.dos_date_time, entry_size,
                                  entry_date_time);
   switch (answer) {
     case TORVIK_ANSWER_REPLACE:
@@ -327,7 +330,10 @@ bool should_write(RunContext &run, uint32_t entry_date_time, uint32_t entry_size
 void extract_entry(RunContext &run, const SelectedEntry &entry) {
   const LocalRecord &local = run.reader.local();
   // A data descriptor leaves the local size at 0; the central record has it.
-  const uint32_t declared_size = entry.data_descriptor ? entry.uncompressed_size : local.uncompressed_size;
+  const uint64_t declared_size = entry.data_descriptor ? entry.uncompressed_size : local.uncompressed_size;
+  // The memory target's capacity is 32-bit: an entry past 4 GiB cannot fit
+  // it, and is refused before a byte is decoded.
+  if (run.to_memory() && declared_size > common::max_offset) run.sender.error(error_write_failed, "-");
   EntrySink sink(run, declared_size);
   if (!run.testing() && !run.to_memory()) {
     if (!open_destination(run)) return;
@@ -338,7 +344,7 @@ void extract_entry(RunContext &run, const SelectedEntry &entry) {
   // counted as processed.
   bool counted = true;
   const MethodDecoder *decoder = find_method_decoder(local.method);
-  const auto compressed = static_cast<uint32_t>(std::max<int64_t>(run.reader.remaining_input(), 0));
+  const auto compressed = static_cast<uint64_t>(std::max<int64_t>(run.reader.remaining_input(), 0));
   EntryDecoding decoding{run.reader, sink, run.window, run.fixed_tables, local.flags, declared_size, compressed};
   try {
     if (decoder == nullptr) {

@@ -29,11 +29,11 @@ std::string replace_invalid_characters(std::string_view path);
 
 // Decides whether the entry may be written to run.output_path (freshen,
 // update, overwrite mode, prompt). May change the run's overwrite mode.
-bool should_write(RunContext &run, uint32_t entry_date_time, uint32_t entry_size);
+bool should_write(RunContext &run, uint32_t entry_date_time, uint64_t entry_size);
 
 // Asks whether to replace an existing file: OverwritePrompt with a callback,
 // otherwise the overwrite dialog. Answer 0..3.
-int16_t ask_overwrite(RunContext &run, uint32_t existing_size, uint32_t existing_date_time, uint32_t new_size,
+int16_t ask_overwrite(RunContext &run, uint64_t existing_size, uint32_t existing_date_time, uint64_t new_size,
                       uint32_t new_date_time);
 
 // Creates the folder at `path` and every missing ancestor, once per run;

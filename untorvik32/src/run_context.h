@@ -21,16 +21,19 @@ namespace untorvik32 {
 
 // One entry chosen by the first extraction pass.
 struct SelectedEntry {
-  uint32_t local_header_offset = 0;
-  uint16_t disk_number_start = 0;
-  uint32_t compressed_size = 0;
-  uint32_t uncompressed_size = 0;  // from the central record, which a data descriptor leaves exact
+  uint64_t local_header_offset = 0;
+  uint32_t disk_number_start = 0;
+  uint64_t compressed_size = 0;
+  uint64_t uncompressed_size = 0;  // from the central record, which a data descriptor leaves exact
   uint32_t crc32 = 0;
   uint8_t attributes = 0;  // low byte of the external attributes, archive bit set
   bool encrypted = false;
   bool data_descriptor = false;
   bool text = false;
   bool volume_label = false;
+  // Its version needed is met only if ZIP64 is why it was raised, and its
+  // central record did not show that: its local record must.
+  bool zip64_to_show = false;
 };
 
 // An output file open during one entry. Destroying it without keep() closes
@@ -90,9 +93,9 @@ struct RunContext {
   uint16_t overwrite_mode = TORVIK_OVERWRITE_ASK;
 
   std::vector<SelectedEntry> table;
-  uint16_t current_index = 0;
-  uint16_t processed = 0;
-  uint32_t total_compressed = 0;
+  uint64_t current_index = 0;
+  uint32_t processed = 0;
+  uint64_t total_compressed = 0;
 
   // Per entry: the stored name (warnings name it) and the output path.
   std::string entry_name;

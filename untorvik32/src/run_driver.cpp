@@ -9,7 +9,7 @@
 #include "entry_decryption.h"
 #include "extraction_output.h"
 #include "entry_listing.h"
-#include "entry_overlap.h"
+#include "central_directory_scan.h"
 #include "methods/method_decoders.h"
 #include "pattern_lists.h"
 #include "platform/paths.h"
@@ -38,21 +38,31 @@ bool check_password(RunContext &run) {
   return false;
 }
 
+// True for the scanned records whose data lies over another entry's.
+bool overlaps(const DirectoryScan &scan, uint64_t index) {
+  return index < scan.overlapping.size() && scan.overlapping[index];
+}
+
 void listing_pass(RunContext &run, const PatternLists &lists) {
   ArchiveReader &reader = run.reader;
-  const unsigned total = reader.end_record().total_entries;
-  const std::vector<bool> overlapping = scan_overlapping_entries(reader, total);
-  for (unsigned i = 0; i < total; ++i) {
+  const DirectoryScan scan = scan_central_directory(reader);
+  const uint64_t total = entries_to_read(reader.end_record(), scan, run.sender);
+  for (uint64_t i = 0; i < total; ++i) {
     if (reader.central_signature_missing(true)) break;
     if (!reader.read_central_record()) break;
     if (!reader.read_name(reader.central().name_length)) break;
     // The listing always matches patterns without folders against the name part.
     const bool selected = is_selected(reader.name(), lists.include, lists.exclude, true);
-    if (selected && overlapping[i]) {
+    if (selected && overlaps(scan, i)) {
       run.sender.warning(warning_invalid_entry, reader.name());
       reader.skip_bytes(reader.central().extra_length);
     } else if (selected) {
       if (!reader.read_extra(reader.central().extra_length)) break;
+      if (!reader.take_zip64_central()) {
+        run.sender.warning(warning_zip64_extra, reader.name());
+        reader.skip_bytes(reader.central().comment_length);
+        continue;
+      }
       send_entry_listed(run.sender, run.archive_path, reader);
       ++run.processed;
     } else {
@@ -64,10 +74,12 @@ void listing_pass(RunContext &run, const PatternLists &lists) {
 
 void build_selected_table(RunContext &run, const PatternLists &lists) {
   ArchiveReader &reader = run.reader;
-  const unsigned total = reader.end_record().total_entries;
-  run.table.reserve(total);
-  const std::vector<bool> overlapping = scan_overlapping_entries(reader, total);
-  for (unsigned i = 0; i < total; ++i) {
+  const DirectoryScan scan = scan_central_directory(reader);
+  const uint64_t total = entries_to_read(reader.end_record(), scan, run.sender);
+  // A count beyond the records found claims memory the directory does not back.
+  const uint64_t backed = scan.scanned ? scan.records : common::max_entries;
+  run.table.reserve(static_cast<std::size_t>(std::min(total, backed)));
+  for (uint64_t i = 0; i < total; ++i) {
     if (reader.central_signature_missing(true)) break;
     if (!reader.read_central_record()) break;
     const CentralRecord &c = reader.central();
@@ -75,16 +87,27 @@ void build_selected_table(RunContext &run, const PatternLists &lists) {
     if (!reader.read_extra(c.extra_length)) break;
     reader.skip_bytes(c.comment_length);
     if (!is_selected(reader.name(), lists.include, lists.exclude, run.state.restore_structure)) continue;
-    if (overlapping[i]) {
+    if (!reader.take_zip64_central()) {
+      run.sender.warning(warning_zip64_extra, reader.name());
+      continue;
+    }
+    if (overlaps(scan, i)) {
       // Its data is another entry's too: decoding it again could turn a
       // small archive into gigabytes of output.
       run.sender.warning(warning_invalid_entry, reader.name());
       continue;
     }
     run.total_compressed += c.compressed_size;
+    // An entry that asks for 4.5 is read when ZIP64 is why: its central
+    // record shows it or, failing that, its local one must (checked when it
+    // is reached). Every other version above what is met leaves it out.
+    bool zip64_to_show = false;
     if (c.version_needed > version_met_for(c.method)) {
-      run.sender.warning(warning_later_version, reader.name());
-      continue;
+      if (!version_explained_by_zip64(c.version_needed, c.method)) {
+        run.sender.warning(warning_later_version, reader.name());
+        continue;
+      }
+      zip64_to_show = !c.zip64;
     }
     if (find_method_decoder(c.method) == nullptr) {
       run.sender.warning(warning_unknown_method, reader.name());
@@ -101,6 +124,7 @@ void build_selected_table(RunContext &run, const PatternLists &lists) {
     e.data_descriptor = c.flags & common::flag_data_descriptor;
     e.text = c.internal_attributes & common::internal_attribute_text;
     e.volume_label = c.external_attributes & common::external_volume_label;
+    e.zip64_to_show = zip64_to_show;
     run.table.push_back(e);
   }
 }
@@ -109,7 +133,8 @@ void build_selected_table(RunContext &run, const PatternLists &lists) {
 // the entry is to be skipped.
 bool reach_local_header(RunContext &run, const SelectedEntry &entry) {
   ArchiveReader &reader = run.reader;
-  const int64_t offset = entry.local_header_offset;
+  // Offsets past any file stay past it, with room for the correction.
+  const int64_t offset = static_cast<int64_t>(std::min<uint64_t>(entry.local_header_offset, uint64_t{1} << 62));
   LocalSignature found = LocalSignature::short_read;
   if (reader.seek(offset + reader.offset_correction())) {
     found = reader.check_local_signature();
@@ -131,7 +156,7 @@ void extract_selected(RunContext &run) {
   ArchiveReader &reader = run.reader;
   for (std::size_t i = 0; i < run.table.size(); ++i) {
     const SelectedEntry &entry = run.table[i];
-    run.current_index = static_cast<uint16_t>(i);
+    run.current_index = i;
     // Decryption is on only from an entry's password check to its end.
     reader.set_decryptor(nullptr);
     // An archive of one volume has no other disk to ask for, whatever its
@@ -148,6 +173,11 @@ void extract_selected(RunContext &run) {
     if (!reader.read_name(reader.local().name_length, FieldOwner::local)) continue;
     run.entry_name = reader.name();
     if (!reader.read_extra(reader.local().extra_length, FieldOwner::local)) continue;
+    reader.take_zip64_local(entry.uncompressed_size, entry.compressed_size);
+    if (entry.zip64_to_show && !reader.local().zip64) {
+      run.sender.warning(warning_later_version, run.entry_name);
+      continue;
+    }
     // Below the destination, entry names are used exactly: two entries that
     // differ only in letter case are two files.
     platform::ExactNamesBelow exact_names(run.state.extract_to);

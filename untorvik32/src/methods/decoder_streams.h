@@ -52,7 +52,7 @@ class DecoderOutput {
   // running count of bytes handed out in this entry including these. May
   // throw to end the entry or the run (declared size passed, write failure,
   // abort): a decoder holds nothing that would leak.
-  virtual void hand_out(std::span<const std::uint8_t> bytes, std::uint32_t total) = 0;
+  virtual void hand_out(std::span<const std::uint8_t> bytes, std::uint64_t total) = 0;
 };
 
 }  // namespace untorvik32

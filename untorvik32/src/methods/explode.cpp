@@ -37,11 +37,11 @@ class Exploder {
       : bits_(input), output_(output), window_(window), literal_tree_(flags & common::flag_implode_literal_tree),
         low_distance_bits_(flags & common::flag_implode_8k_dictionary ? 7 : 6) {}
 
-  std::int16_t run(std::uint32_t uncompressed_size, std::uint32_t compressed_size, std::uint32_t &used);
+  std::int16_t run(std::uint64_t uncompressed_size, std::uint64_t compressed_size, std::uint64_t &used);
 
  private:
   int read_tree(Tree &tree, unsigned count, unsigned width, const std::uint16_t *base, const std::uint8_t *extra);
-  int read_trees(std::uint32_t compressed_size);
+  int read_trees(std::uint64_t compressed_size);
   int decode(std::int64_t remaining);
   // The entry a tree's code leads to, its bits dropped; null for an invalid code.
   const DecodeEntry *decode_code(const Tree &tree);
@@ -53,7 +53,7 @@ class Exploder {
   const bool literal_tree_;
   const unsigned low_distance_bits_;
   std::uint32_t write_ = 0;
-  std::uint32_t total_ = 0;
+  std::uint64_t total_ = 0;
   Tree literals_, lengths_, distances_;
 };
 
@@ -70,7 +70,7 @@ int Exploder::read_tree(Tree &tree, unsigned count, unsigned width, const std::u
   return build_decode_table(lengths, count, base == nullptr ? count : 0, base, extra, tree.table, tree.width);
 }
 
-int Exploder::read_trees(std::uint32_t compressed_size) {
+int Exploder::read_trees(std::uint64_t compressed_size) {
   std::uint16_t length_base[length_count];
   std::uint8_t length_extra[length_count] = {};
   std::uint16_t distance_base[distance_count];
@@ -168,17 +168,17 @@ int Exploder::decode(std::int64_t remaining) {
   return explode_ok;
 }
 
-std::int16_t Exploder::run(std::uint32_t uncompressed_size, std::uint32_t compressed_size, std::uint32_t &used) {
+std::int16_t Exploder::run(std::uint64_t uncompressed_size, std::uint64_t compressed_size, std::uint64_t &used) {
   std::memset(window_, 0, window_size);
   int result = read_trees(compressed_size);
   if (result == 0) {
-    result = decode(uncompressed_size);
+    result = decode(static_cast<std::int64_t>(std::min<std::uint64_t>(uncompressed_size, INT64_MAX)));
     hand_out_window();
   }
   if (result == 0) {
     const std::uint64_t taken = (bits_.consumed_bits() + 7) / 8;
     if (taken != compressed_size) {
-      used = taken > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(taken);
+      used = taken;
       result = explode_used_mismatch;
     }
   }
@@ -189,8 +189,8 @@ std::int16_t Exploder::run(std::uint32_t uncompressed_size, std::uint32_t compre
 }  // namespace
 
 std::int16_t explode_entry(DecoderInput &input, DecoderOutput &output, std::span<std::uint8_t> work,
-                           std::uint16_t flags, std::uint32_t uncompressed_size, std::uint32_t compressed_size,
-                           std::uint32_t &used) {
+                           std::uint16_t flags, std::uint64_t uncompressed_size, std::uint64_t compressed_size,
+                           std::uint64_t &used) {
   std::unique_ptr<std::uint8_t[]> own_window;
   std::uint8_t *window = work.data();
   if (work.size() < window_size) {
@@ -206,7 +206,7 @@ std::int16_t explode_entry(DecoderInput &input, DecoderOutput &output, std::span
 }
 
 DecodeResult decode_imploded(EntryDecoding &entry) {
-  std::uint32_t used = 0;
+  std::uint64_t used = 0;
   const std::int16_t status = explode_entry(entry.input, entry.output, entry.window, entry.flags,
                                             entry.declared_size, entry.compressed_size, used);
   if (status == explode_used_mismatch && used <= entry.compressed_size)

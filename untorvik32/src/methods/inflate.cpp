@@ -164,7 +164,7 @@ class Inflater {
   std::uint8_t *hand_start_;
   std::uint8_t *piece_end_;
   std::uint8_t *history_start_;  // the entry's first byte still in the window
-  std::uint32_t total_ = 0;
+  std::uint64_t total_ = 0;
 };
 
 void Inflater::refill_slow() {
@@ -209,7 +209,7 @@ void Inflater::give_back_unused() { input_.give_back(unused_bytes()); }
 // Hands out the piece that has just filled, and moves the last 32 KiB of
 // history to the window's start when the next piece would not fit.
 void Inflater::hand_out_full_piece() {
-  total_ += static_cast<std::uint32_t>(piece_size);
+  total_ += piece_size;
   input_.note_unused(unused_bytes());
   output_.hand_out(std::span<const std::uint8_t>(hand_start_, piece_size), total_);
   hand_start_ += piece_size;
@@ -242,7 +242,7 @@ std::int16_t Inflater::run() {
     if (last) break;
   }
   const std::size_t rest = static_cast<std::size_t>(out_ - hand_start_);
-  total_ += static_cast<std::uint32_t>(rest);
+  total_ += rest;
   input_.note_unused(unused_bytes());
   output_.hand_out(std::span<const std::uint8_t>(hand_start_, rest), total_);
   return inflate_ok;

@@ -43,7 +43,7 @@ inline constexpr std::uint32_t explode_wide_distance_limit = 200000;
 
 // Root width of the distance tree's lookup for an entry with `compressed`
 // bytes of data.
-inline unsigned explode_distance_width(std::uint32_t compressed) {
+inline unsigned explode_distance_width(std::uint64_t compressed) {
   return compressed > explode_wide_distance_limit ? 8 : 7;
 }
 
@@ -72,7 +72,7 @@ int read_sf_lengths(std::uint8_t *lengths, unsigned count, NextByte next_byte) {
 // On result 5, `used` is the number of compressed bytes the codes took (more
 // than `compressed_size` when the data ended too early).
 std::int16_t explode_entry(DecoderInput &input, DecoderOutput &output, std::span<std::uint8_t> work,
-                           std::uint16_t flags, std::uint32_t uncompressed_size, std::uint32_t compressed_size,
-                           std::uint32_t &used);
+                           std::uint16_t flags, std::uint64_t uncompressed_size, std::uint64_t compressed_size,
+                           std::uint64_t &used);
 
 }  // namespace untorvik32

@@ -33,4 +33,8 @@ std::uint8_t version_met_for(std::uint16_t method) {
   return row == nullptr ? records_version : std::max(records_version, row->version_needed);
 }
 
+bool version_explained_by_zip64(std::uint8_t version_needed, std::uint16_t method) {
+  return version_needed == common::version_needed_zip64 && version_met_for(method) <= version_needed;
+}
+
 }  // namespace untorvik32

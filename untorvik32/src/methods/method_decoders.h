@@ -27,8 +27,8 @@ struct EntryDecoding {
   // Inflate's fixed-code tables, built on first use and kept for the run.
   FixedTableCache &fixed_tables;
   std::uint16_t flags;            // general purpose flags of the local record
-  std::uint32_t declared_size;    // uncompressed size the records declare
-  std::uint32_t compressed_size;  // compressed bytes left in the input as decoding starts
+  std::uint64_t declared_size;    // uncompressed size the records declare
+  std::uint64_t compressed_size;  // compressed bytes left in the input as decoding starts
 };
 
 // How decoding one entry ended.
@@ -61,6 +61,12 @@ const MethodDecoder *find_method_decoder(std::uint16_t method);
 // the method's own when its row needs more. Above it the entry needs a later
 // version.
 std::uint8_t version_met_for(std::uint16_t method);
+
+// True when `version_needed` is exactly the version ZIP64 records need (4.5)
+// and the method's own is met: for an entry that uses ZIP64 records, ZIP64 is
+// then the whole reason for its version. A version between the method's and
+// 4.5, or above 4.5, asks for something else.
+bool version_explained_by_zip64(std::uint8_t version_needed, std::uint16_t method);
 
 // The rows' functions, each defined beside its decoder.
 DecodeResult decode_stored(EntryDecoding &entry);    // stored_copy.cpp

@@ -15,7 +15,7 @@ constexpr std::size_t block_size = inflate_hand_out_size;
 void copy_stored(DecoderInput &input, DecoderOutput &output, std::span<uint8_t> window) {
   uint8_t *block = window.data();
   std::size_t filled = 0;
-  uint32_t total = 0;
+  uint64_t total = 0;
   while (true) {
     std::span<const uint8_t> piece = input.refill();
     if (piece.empty()) break;
@@ -27,7 +27,7 @@ void copy_stored(DecoderInput &input, DecoderOutput &output, std::span<uint8_t> 
       if (filled == block_size) {
         // Counted as read: the bytes copied so far, not the rest of the piece.
         input.note_unused(piece.size());
-        total += static_cast<uint32_t>(filled);
+        total += filled;
         output.hand_out({block, filled}, total);
         filled = 0;
       }
@@ -35,7 +35,7 @@ void copy_stored(DecoderInput &input, DecoderOutput &output, std::span<uint8_t> 
   }
   input.note_unused(0);
   if (filled) {
-    total += static_cast<uint32_t>(filled);
+    total += filled;
     output.hand_out({block, filled}, total);
   }
 }

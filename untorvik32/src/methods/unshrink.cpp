@@ -63,7 +63,7 @@ class Unshrinker {
   void put(const std::uint8_t *bytes, std::size_t count);
   void hand_out_when_full() {
     if (filled_ < unshrink_hand_out_size) return;
-    total_ += static_cast<std::uint32_t>(filled_);
+    total_ += filled_;
     bits_.report_unused();
     output_.hand_out(std::span<const std::uint8_t>(buffer_, filled_), total_);
     filled_ = 0;
@@ -75,7 +75,7 @@ class Unshrinker {
   UnshrinkTables &t_;
   std::uint8_t *buffer_;
   std::size_t filled_ = 0;
-  std::uint32_t total_ = 0;
+  std::uint64_t total_ = 0;
   unsigned code_size_ = first_code_size;
   unsigned next_free_ = first_string_code;
   std::uint8_t last_ = 0;       // first character of the last string
@@ -126,7 +126,7 @@ void Unshrinker::put(const std::uint8_t *bytes, std::size_t count) {
 }
 
 void Unshrinker::finish() {
-  total_ += static_cast<std::uint32_t>(filled_);
+  total_ += filled_;
   bits_.report_unused();
   output_.hand_out(std::span<const std::uint8_t>(buffer_, filled_), total_);
   filled_ = 0;
